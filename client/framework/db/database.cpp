@@ -1,0 +1,226 @@
+#include "database.h"
+#include "query.h"
+
+#include <QAtomicInt>
+#include <QFileInfo>
+#include <QSqlError>
+#include <QSqlQuery>
+
+namespace qorvan::db {
+
+int TableInfo::indexOf(const QString &column) const
+{
+    for (int i = 0; i < columns.size(); ++i)
+        if (columns[i].name.compare(column, Qt::CaseInsensitive) == 0)
+            return i;
+    return -1;
+}
+
+const ColumnInfo *TableInfo::column(const QString &name) const
+{
+    const int i = indexOf(name);
+    return i < 0 ? nullptr : &columns[i];
+}
+
+Database::Database(const ConnectionInfo &info) : Database(info, Options{}) {}
+
+Database::Database(const ConnectionInfo &info, const Options &options)
+    : m_info(info), m_dialect(info.engine)
+{
+    static QAtomicInt counter;
+    m_name = options.connectionName.isEmpty()
+                 ? QStringLiteral("qorvan-%1").arg(counter.fetchAndAddRelaxed(1))
+                 : options.connectionName;
+    open(options);
+}
+
+Database::~Database()
+{
+    {
+        QSqlDatabase db = QSqlDatabase::database(m_name, false);
+        if (db.isOpen()) {
+            if (m_depth > 0)
+                QSqlQuery(db).exec(QStringLiteral("ROLLBACK"));
+            db.close();
+        }
+    }
+    QSqlDatabase::removeDatabase(m_name);
+}
+
+void Database::open(const Options &options)
+{
+    QSqlDatabase db;
+    if (m_info.engine == Engine::SQLite) {
+        if (!options.createIfMissing && !QFileInfo::exists(m_info.dataSource))
+            throw DbError(QStringLiteral("数据库连接失败：数据库文件 %1 不存在。").arg(m_info.dataSource));
+        db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_name);
+        db.setDatabaseName(m_info.dataSource);
+        // several workstations' processes on one file wait for each other
+        db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=30000"));
+    } else {
+        db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), m_name);
+        db.setHostName(m_info.host());
+        db.setPort(m_info.port());
+        db.setDatabaseName(m_info.catalog);
+        if (!m_info.user.isEmpty())
+            db.setUserName(m_info.user);
+        if (!m_info.password.isEmpty())
+            db.setPassword(m_info.password);
+        db.setConnectOptions(QStringLiteral("connect_timeout=10;application_name=qorvan"));
+    }
+    if (!db.isValid())
+        throw DbError(QStringLiteral("数据库驱动不可用：%1").arg(db.lastError().text()));
+    if (!db.open())
+        throw DbError(QStringLiteral("数据库连接失败：%1").arg(db.lastError().text()));
+    if (m_info.engine == Engine::SQLite) {
+        exec(QStringLiteral("PRAGMA journal_mode=WAL"));
+        exec(QStringLiteral("PRAGMA synchronous=NORMAL"));
+        exec(QStringLiteral("PRAGMA foreign_keys=ON"));
+    } else {
+        exec(QStringLiteral("SET client_min_messages TO WARNING"));
+    }
+}
+
+int Database::exec(const QString &sql, const QVariantList &binds)
+{
+    Query q(*this);
+    q.exec(sql, binds);
+    const int n = q.rowsAffected();
+    q.close();
+    return n;
+}
+
+QVariant Database::scalar(const QString &sql, const QVariantList &binds)
+{
+    Query q(*this);
+    q.exec(sql, binds);
+    return q.next() ? q.value(0) : QVariant();
+}
+
+void Database::begin()
+{
+    if (m_depth++ > 0)
+        return;
+    m_rollbackOnly = false;
+    try {
+        exec(m_dialect.isSQLite() ? QStringLiteral("BEGIN IMMEDIATE") : QStringLiteral("BEGIN"));
+    } catch (...) {
+        m_depth = 0;
+        throw;
+    }
+}
+
+void Database::commit()
+{
+    if (m_depth <= 0)
+        throw DbError(QStringLiteral("没有打开的事务。"));
+    if (--m_depth > 0)
+        return;
+    if (m_rollbackOnly) {
+        exec(QStringLiteral("ROLLBACK"));
+        throw DbError(QStringLiteral("事务中的一步已失败，全部撤销。"));
+    }
+    try {
+        exec(QStringLiteral("COMMIT"));
+    } catch (...) {
+        // a failed COMMIT leaves PostgreSQL in an aborted block
+        QSqlQuery(sql()).exec(QStringLiteral("ROLLBACK"));
+        throw;
+    }
+}
+
+void Database::rollback()
+{
+    if (m_depth <= 0)
+        return;
+    if (--m_depth > 0) {
+        m_rollbackOnly = true;   // an inner failure dooms the whole transaction
+        return;
+    }
+    QSqlQuery(sql()).exec(QStringLiteral("ROLLBACK"));
+    // cached schema may describe tables the rollback removed
+    m_tables.clear();
+}
+
+bool Database::hasTable(const QString &table)
+{
+    if (m_tables.contains(table.toLower()))
+        return true;
+    if (m_dialect.isSQLite())
+        return scalar(QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE type IN ('table','view') AND lower(name) = lower(?)"),
+                      {table}).toInt() > 0;
+    return scalar(QStringLiteral("SELECT COUNT(*) FROM information_schema.tables WHERE table_schema = current_schema() AND table_name = lower(?)"),
+                  {table}).toInt() > 0;
+}
+
+const TableInfo &Database::tableInfo(const QString &table)
+{
+    const QString key = table.toLower();
+    auto it = m_tables.find(key);
+    if (it == m_tables.end())
+        it = m_tables.insert(key, loadTableInfo(table));
+    return *it;
+}
+
+TableInfo Database::loadTableInfo(const QString &table)
+{
+    TableInfo info;
+    info.name = table;
+    if (m_dialect.isSQLite()) {
+        Query q(*this);
+        q.exec(QStringLiteral("SELECT name, type, \"notnull\", dflt_value, pk FROM pragma_table_info(?)"), {table});
+        while (q.next()) {
+            ColumnInfo c;
+            c.name = q.value(0).toString();
+            c.type = q.value(1).toString().toLower();
+            c.notNull = q.value(2).toInt() != 0;
+            c.hasDefault = !q.value(3).isNull();
+            c.primaryKey = q.value(4).toInt() != 0;
+            const int open = c.type.indexOf(QLatin1Char('('));
+            if (open > 0 && (c.type.contains(QLatin1String("char")) || c.type.contains(QLatin1String("text"))))
+                c.width = c.type.mid(open + 1, c.type.indexOf(QLatin1Char(')')) - open - 1).toInt();
+            info.columns.append(c);
+        }
+    } else {
+        Query q(*this);
+        q.exec(QStringLiteral(
+                   "SELECT c.column_name, c.data_type, c.character_maximum_length, c.is_nullable, c.column_default,"
+                   " c.is_identity,"
+                   " EXISTS (SELECT 1 FROM information_schema.table_constraints t"
+                   "   JOIN information_schema.key_column_usage k ON k.constraint_name = t.constraint_name"
+                   "    AND k.table_schema = t.table_schema AND k.table_name = t.table_name"
+                   "  WHERE t.constraint_type = 'PRIMARY KEY' AND t.table_schema = c.table_schema"
+                   "    AND t.table_name = c.table_name AND k.column_name = c.column_name)"
+                   " FROM information_schema.columns c"
+                   " WHERE c.table_schema = current_schema() AND c.table_name = lower(?)"
+                   " ORDER BY c.ordinal_position"),
+               {table});
+        while (q.next()) {
+            ColumnInfo c;
+            c.name = q.value(0).toString();
+            c.type = q.value(1).toString().toLower();
+            c.width = q.value(2).isNull() ? 0 : q.value(2).toInt();
+            c.notNull = q.value(3).toString() == QLatin1String("NO");
+            c.hasDefault = !q.value(4).isNull() || q.value(5).toString() == QLatin1String("YES");
+            c.primaryKey = q.value(6).toBool();
+            info.columns.append(c);
+        }
+    }
+    if (info.columns.isEmpty())
+        throw DbError(QStringLiteral("数据表 %1 不存在。").arg(table));
+    return info;
+}
+
+Transaction::~Transaction()
+{
+    if (!m_done)
+        m_db.rollback();
+}
+
+void Transaction::commit()
+{
+    m_done = true;
+    m_db.commit();
+}
+
+} // namespace qorvan::db

@@ -1,0 +1,92 @@
+#pragma once
+#include "connectioninfo.h"
+#include "dialect.h"
+#include "error.h"
+
+#include <QHash>
+#include <QSqlDatabase>
+#include <QStringList>
+#include <QVariant>
+#include <memory>
+
+namespace qorvan::db {
+
+struct ColumnInfo {
+    QString name;         // as the engine spells it (PostgreSQL: lower case)
+    QString type;         // declared type, lower case
+    int width = 0;        // characters for string columns, 0 = no limit
+    bool notNull = false;
+    bool hasDefault = false;
+    bool primaryKey = false;
+};
+
+struct TableInfo {
+    QString name;
+    QList<ColumnInfo> columns;
+    int indexOf(const QString &column) const;   // ignores letter case; -1 when absent
+    const ColumnInfo *column(const QString &name) const;
+};
+
+// One open connection. Not copyable; owns its Qt connection name.
+class Database {
+public:
+    struct Options {
+        bool createIfMissing = false;   // SQLite only: the admin command creates files
+        QString connectionName;         // empty: a unique one is made
+    };
+    explicit Database(const ConnectionInfo &info);
+    Database(const ConnectionInfo &info, const Options &options);
+    ~Database();
+    Database(const Database &) = delete;
+    Database &operator=(const Database &) = delete;
+
+    QSqlDatabase sql() const { return QSqlDatabase::database(m_name, false); }
+    const QString &connectionName() const { return m_name; }
+    const ConnectionInfo &info() const { return m_info; }
+    Engine engine() const { return m_info.engine; }
+    const Dialect &dialect() const { return m_dialect; }
+
+    // Runs one statement with bound values; returns the rows it changed.
+    int exec(const QString &sql, const QVariantList &binds = {});
+    // First column of the first row, or an invalid QVariant when no row.
+    QVariant scalar(const QString &sql, const QVariantList &binds = {});
+
+    // Transactions nest: only the outermost begin/commit reach the database.
+    // SQLite write transactions start IMMEDIATE so that other processes wait.
+    void begin();
+    void commit();
+    void rollback();
+    bool inTransaction() const { return m_depth > 0; }
+
+    bool hasTable(const QString &table);
+    // The live schema of a table, cached; throws DbError for an unknown table.
+    const TableInfo &tableInfo(const QString &table);
+    void forgetSchema() { m_tables.clear(); }
+
+private:
+    void open(const Options &options);
+    TableInfo loadTableInfo(const QString &table);
+
+    ConnectionInfo m_info;
+    Dialect m_dialect;
+    QString m_name;
+    int m_depth = 0;
+    bool m_rollbackOnly = false;
+    QHash<QString, TableInfo> m_tables;
+};
+
+// Scope guard: commits on commit(), rolls back when left by an exception.
+class Transaction {
+public:
+    explicit Transaction(Database &db) : m_db(db) { m_db.begin(); }
+    ~Transaction();
+    void commit();
+    Transaction(const Transaction &) = delete;
+    Transaction &operator=(const Transaction &) = delete;
+
+private:
+    Database &m_db;
+    bool m_done = false;
+};
+
+} // namespace qorvan::db

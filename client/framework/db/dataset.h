@@ -1,0 +1,145 @@
+#pragma once
+#include "database.h"
+#include "filter.h"
+
+#include <QObject>
+#include <QStringList>
+#include <QVariant>
+#include <functional>
+#include <vector>
+
+namespace qorvan::db {
+
+struct FieldDef {
+    QString name;
+    QMetaType::Type type = QMetaType::QString;
+};
+
+// A client-side data set: the rows of one query held in memory, a cursor,
+// editing with a change log, and a client filter. The change log is written
+// back in one transaction, by key, or discarded. Windows' QueryH,
+// ClientDataSetH and their detail kin are all instances of it.
+class DataSet : public QObject {
+    Q_OBJECT
+public:
+    enum class State { Inactive, Browse, Edit, Insert };
+    enum class RowStatus { Unchanged, Modified, Inserted };
+
+    explicit DataSet(QObject *parent = nullptr);
+    ~DataSet() override;
+
+    // Loading
+    void open(Database &db, const QString &sql, const QVariantList &binds = {});
+    void refresh();                   // the same SQL again, cursor back on its key row
+    void close();
+    bool isOpen() const { return m_state != State::Inactive; }
+    Database *database() const { return m_db; }
+    const QString &sql() const { return m_sql; }
+    const QVariantList &binds() const { return m_binds; }
+
+    // Where applyUpdates writes; key fields identify rows.
+    void setUpdateTable(const QString &table, const QStringList &keyFields);
+    const QString &updateTable() const { return m_table; }
+    const QStringList &keyFields() const { return m_keys; }
+
+    // Fields
+    int fieldCount() const { return int(m_fields.size()); }
+    const FieldDef &field(int i) const { return m_fields[size_t(i)]; }
+    int fieldIndex(const QString &name) const;    // ignores letter case; -1 when none
+    QStringList fieldNames() const;
+    // A client-only field (a look-up or calculated column); rows get NULL.
+    void addField(const QString &name, QMetaType::Type type);
+
+    // Visible rows and the cursor (positions count visible rows)
+    int rowCount() const { return int(m_view.size()); }
+    bool isEmpty() const { return m_view.empty(); }
+    int recNo() const { return m_cursor; }          // -1 when empty
+    bool bof() const { return m_bof; }
+    bool eof() const { return m_eof; }
+    void first();
+    void last();
+    void next();
+    void prior();
+    void moveTo(int row);
+    bool locate(const QString &field, const QVariant &value, Qt::CaseSensitivity cs = Qt::CaseSensitive);
+
+    // Values of the current row, or of any visible row
+    QVariant value(const QString &field) const;
+    QVariant value(int field) const { return valueAt(m_cursor, field); }
+    QVariant valueAt(int row, int field) const;
+    QVariant valueAt(int row, const QString &field) const;
+    void setValue(const QString &field, const QVariant &v);
+    void setValue(int field, const QVariant &v);
+    RowStatus rowStatus(int row) const;
+
+    // Editing
+    State state() const { return m_state; }
+    void edit();
+    void append();
+    void insert();
+    void post();
+    void cancel();
+    void remove();
+    void checkBrowseMode();           // posts a pending edit
+    std::function<void(DataSet &)> beforePost;   // may throw to refuse the post
+
+    // Change log
+    bool hasChanges() const;
+    int changeCount() const;
+    void applyUpdates();              // one transaction; on failure nothing is written and the log stays
+    void applyUpdates(const QString &table, const QStringList &keyFields);
+    void cancelUpdates();
+    void mergeChangeLog();            // forget the log: rows as they are now are "unchanged"
+
+    // Client filter; throws FilterError for a malformed text.
+    void setFilter(const QString &text);
+    const QString &filterText() const { return m_filterText; }
+    // Sorting of visible rows by one field; the order holds until the next refresh.
+    void sortBy(int field, Qt::SortOrder order);
+
+signals:
+    void reset();
+    void rowChanged(int row);
+    void rowInserted(int row);
+    void rowRemoved(int row);
+    void currentChanged(int row);
+    void stateChanged();
+
+private:
+    struct Row {
+        std::vector<QVariant> values;
+        std::vector<QVariant> original;   // values as loaded, kept once modified
+        RowStatus status = RowStatus::Unchanged;
+        bool deleted = false;             // kept until applied so that cancel can restore it
+        const std::vector<QVariant> &keyValues() const { return original.empty() ? values : original; }
+    };
+
+    void load(Database &db);
+    void rebuildView();
+    void setCursor(int row);
+    Row &current();
+    void requireOpen() const;
+    void requireRow() const;
+    void beginInsertAt(int viewPos);
+    void compact();
+    QString keyWhere(const TableInfo &ti, QVariantList &binds, const Row &r) const;
+
+    Database *m_db = nullptr;
+    QString m_sql;
+    QVariantList m_binds;
+    QString m_table;
+    QStringList m_keys;
+    std::vector<FieldDef> m_fields;
+    QHash<QString, int> m_fieldIndex;   // lower-case name → index
+    std::vector<Row> m_rows;
+    std::vector<int> m_view;            // visible rows, in order
+    std::vector<FieldDef> m_extraFields;  // client-only fields, kept across reloads
+    int m_cursor = -1;
+    bool m_bof = true, m_eof = true;
+    State m_state = State::Inactive;
+    std::vector<QVariant> m_editBuffer;
+    QString m_filterText;
+    Filter m_filter;
+};
+
+} // namespace qorvan::db

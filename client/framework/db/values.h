@@ -1,0 +1,17 @@
+#pragma once
+#include <QVariant>
+#include <optional>
+
+namespace qorvan::db {
+
+// One ordering of values for the client filter, locate and sorting:
+// NULL compares with nothing; numbers by value; a date against a text reads
+// the text as 'YYYY-MM-DD'; texts by code point (letter case counts).
+std::optional<int> compareValues(const QVariant &a, const QVariant &b);
+bool isNumeric(const QVariant &v);
+bool isDateLike(const QVariant &v);
+
+// Display text of a value in grids, exports and filter LIKE matching.
+QString displayText(const QVariant &v, int decimals = -1);
+
+} // namespace qorvan::db
