@@ -1,0 +1,30 @@
+#pragma once
+#include <QMessageBox>
+#include <QString>
+
+namespace qorvan {
+
+// Every message box of the client goes through one sink, so that tests can
+// record the texts and answer the questions without a modal loop.
+class MessageSink {
+public:
+    virtual ~MessageSink() = default;
+    virtual QMessageBox::StandardButton show(QMessageBox::Icon icon, const QString &caption, const QString &text,
+                                             QMessageBox::StandardButtons buttons,
+                                             QMessageBox::StandardButton defaultButton) = 0;
+};
+
+// Installs a sink (nullptr: real message boxes); the caller keeps ownership.
+void setMessageSink(MessageSink *sink);
+MessageSink *messageSink();
+
+// Caption "提示", one OK button.
+void ShowInfo(const QString &text);
+// Caption "提示", OK and Cancel, question icon; 1 for OK, 2 for Cancel.
+int AskConfirm(const QString &text);
+// Caption "系统信息", Yes and No; true for Yes.
+bool AskYesNo(const QString &text);
+// The fixed prefix of a failed save followed by the database's text.
+void ShowError(const QString &prefix, const QString &databaseText);
+
+} // namespace qorvan

@@ -1,0 +1,29 @@
+#pragma once
+#include "messages.h"
+
+#include <QQueue>
+#include <QStringList>
+
+namespace qorvan::test {
+
+// Records every message text and answers questions from a queue (default:
+// the box's default button), so that no test ever blocks on a modal box.
+class RecordingSink : public MessageSink {
+public:
+    RecordingSink() { setMessageSink(this); }
+    ~RecordingSink() override { setMessageSink(nullptr); }
+    QStringList texts;
+    QStringList captions;
+    QQueue<QMessageBox::StandardButton> answers;
+
+    QMessageBox::StandardButton show(QMessageBox::Icon, const QString &caption, const QString &text,
+                                     QMessageBox::StandardButtons, QMessageBox::StandardButton def) override
+    {
+        captions << caption;
+        texts << text;
+        return answers.isEmpty() ? def : answers.dequeue();
+    }
+    QString last() const { return texts.isEmpty() ? QString() : texts.last(); }
+};
+
+} // namespace qorvan::test
