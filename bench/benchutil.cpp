@@ -1,0 +1,59 @@
+#include "benchutil.h"
+#include "query.h"
+
+#include <QDate>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QTextStream>
+#include <algorithm>
+
+namespace qorvan::bench {
+
+double bestMs(int rounds, const std::function<void()> &work)
+{
+    double best = 1e300;
+    for (int r = 0; r < rounds; ++r) {
+        QElapsedTimer t;
+        t.start();
+        work();
+        best = std::min(best, t.nsecsElapsed() / 1e6);
+    }
+    return best;
+}
+
+QString engineName()
+{
+    return test::TestDb::engine() == db::Engine::SQLite ? QStringLiteral("SQLite") : QStringLiteral("PostgreSQL");
+}
+
+void makeBenchTable(db::Database &db, int n)
+{
+    db.exec(db.dialect().expandScript(QStringLiteral(
+        "CREATE TABLE TBench (Code VARCHAR(20) NOT NULL PRIMARY KEY, Name VARCHAR(50), Qty {{MONEY}},"
+        " Price {{MONEY}}, BillDate DATE, Remark VARCHAR(100), Checked SMALLINT NOT NULL DEFAULT 0)")));
+    db::Transaction t(db);
+    QSqlQuery q(db.sql());
+    q.prepare(QStringLiteral("INSERT INTO TBench VALUES (?, ?, ?, ?, ?, ?, ?)"));
+    const QDate base(2026, 1, 1);
+    for (int i = 0; i < n; ++i) {
+        q.addBindValue(QStringLiteral("S%1").arg(i, 7, 10, QLatin1Char('0')));
+        q.addBindValue(QStringLiteral("款式%1 女装连衣裙").arg(i));
+        q.addBindValue(double(i % 100));
+        q.addBindValue(12.5 + i % 37);
+        q.addBindValue(base.addDays(i % 365).toString(QStringLiteral("yyyy-MM-dd")));
+        q.addBindValue(i % 3 ? QStringLiteral("备注") : QString());
+        q.addBindValue(i % 2);
+        if (!q.exec())
+            throw db::DbError(q.lastError().text());
+    }
+    t.commit();
+}
+
+void printRatio(const QString &what, double oursMs, double bareMs, const QString &unit)
+{
+    QTextStream(stdout) << engineName() << ": " << what << ": " << QString::number(oursMs, 'f', 1) << " ms against "
+                        << QString::number(bareMs, 'f', 1) << " ms bare, ratio " << QString::number(oursMs / bareMs, 'f', 2)
+                        << (unit.isEmpty() ? QString() : QStringLiteral(" (") + unit + QLatin1Char(')')) << '\n';
+}
+
+} // namespace qorvan::bench

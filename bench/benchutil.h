@@ -1,0 +1,16 @@
+#pragma once
+#include "testdb.h"
+
+#include <QElapsedTimer>
+#include <functional>
+
+namespace qorvan::bench {
+
+// Best of `rounds` runs, in milliseconds: the least disturbed measurement.
+double bestMs(int rounds, const std::function<void()> &work);
+QString engineName();
+// A table TBench of n rows with text, numeric, date and flag columns.
+void makeBenchTable(db::Database &db, int n);
+void printRatio(const QString &what, double oursMs, double bareMs, const QString &unit = {});
+
+} // namespace qorvan::bench

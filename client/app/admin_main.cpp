@@ -1,0 +1,224 @@
+// qorvan-admin: creates and upgrades databases, loads the demo data, writes
+// Connection.udl and sets users' passwords.
+#include "db/database.h"
+#include "db/procedures.h"
+#include "db/schema.h"
+#include "passwords.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QTextStream>
+#include <cstdio>
+#include <termios.h>
+#include <unistd.h>
+
+using namespace qorvan;
+using namespace qorvan::db;
+
+namespace {
+
+QTextStream &out()
+{
+    static QTextStream s(stdout);
+    return s;
+}
+
+[[noreturn]] void die(const QString &text)
+{
+    QTextStream(stderr) << "qorvan-admin: " << text << '\n';
+    std::exit(1);
+}
+
+QString readSecretFile(const QString &path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        die(QStringLiteral("cannot read %1: %2").arg(path, f.errorString()));
+    return QString::fromUtf8(f.readLine()).remove(QLatin1Char('\n')).remove(QLatin1Char('\r'));
+}
+
+QString promptSecret(const QString &prompt)
+{
+    termios old{};
+    const bool tty = isatty(STDIN_FILENO) && tcgetattr(STDIN_FILENO, &old) == 0;
+    if (!tty)
+        die(QStringLiteral("no terminal to ask for a password: use --password-file"));
+    termios quiet = old;
+    quiet.c_lflag &= ~tcflag_t(ECHO);
+    tcsetattr(STDIN_FILENO, TCSANOW, &quiet);
+    QTextStream(stderr) << prompt << Qt::flush;
+    QTextStream in(stdin);
+    const QString line = in.readLine();
+    tcsetattr(STDIN_FILENO, TCSANOW, &old);
+    QTextStream(stderr) << '\n';
+    return line;
+}
+
+QString newPassword(const QCommandLineParser &p)
+{
+    if (p.isSet(QStringLiteral("password-file")))
+        return readSecretFile(p.value(QStringLiteral("password-file")));
+    const QString a = promptSecret(QStringLiteral("New password: "));
+    if (a != promptSecret(QStringLiteral("Repeat it: ")))
+        die(QStringLiteral("the two passwords differ"));
+    return a;
+}
+
+ConnectionInfo target(const QCommandLineParser &p)
+{
+    if (p.isSet(QStringLiteral("sqlite"))) {
+        ConnectionInfo i;
+        i.engine = Engine::SQLite;
+        i.dataSource = p.value(QStringLiteral("sqlite"));
+        return i;
+    }
+    if (p.isSet(QStringLiteral("pg"))) {
+        ConnectionInfo i;
+        i.engine = Engine::PostgreSQL;
+        i.dataSource = p.value(QStringLiteral("pg"));
+        i.catalog = p.value(QStringLiteral("db"));
+        i.user = p.value(QStringLiteral("user"));
+        if (i.catalog.isEmpty())
+            die(QStringLiteral("--pg needs --db NAME"));
+        return i;
+    }
+    if (p.isSet(QStringLiteral("udl")))
+        return ConnectionInfo::readFile(p.value(QStringLiteral("udl")));
+    die(QStringLiteral("say which database: --sqlite FILE, --pg HOST[:PORT] --db NAME, or --udl FILE"));
+}
+
+void createPostgresDatabase(const ConnectionInfo &info)
+{
+    static const QRegularExpression name(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]{0,62}$"));
+    if (!name.match(info.catalog).hasMatch())
+        die(QStringLiteral("database name %1: use letters, digits and '_'").arg(info.catalog));
+    ConnectionInfo admin = info;
+    admin.catalog = QStringLiteral("postgres");
+    Database server(admin);
+    if (server.scalar(QStringLiteral("SELECT COUNT(*) FROM pg_database WHERE datname = lower(?)"), {info.catalog}).toInt() > 0) {
+        out() << "database " << info.catalog << " exists already\n";
+        return;
+    }
+    // the name was checked above: identifiers cannot be bound
+    server.exec(QStringLiteral("CREATE DATABASE %1 ENCODING 'UTF8' TEMPLATE template0").arg(info.catalog));
+    out() << "created database " << info.catalog << '\n';
+}
+
+void ensureAdmin(Database &db, const QString &password)
+{
+    if (db.scalar(QStringLiteral("SELECT COUNT(*) FROM TSysUser WHERE IsAdmin = 1")).toInt() > 0)
+        return;
+    db.exec(QStringLiteral("INSERT INTO TSysUser (UserCode, UserName, Pwd, IsAdmin) VALUES (?, ?, ?, 1)"),
+            {QStringLiteral("admin"), QStringLiteral("系统管理员"), hashPassword(password)});
+    out() << "created the administrator 'admin'" << (password.isEmpty() ? " with an empty password" : "") << '\n';
+}
+
+void report(const QString &step)
+{
+    out() << "  " << step << '\n' << Qt::flush;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("qorvan-admin"));
+    QCommandLineParser p;
+    p.setApplicationDescription(QStringLiteral(
+        "Qorvan database administration.\n\n"
+        "Commands:\n"
+        "  create        create the database (SQLite file or PostgreSQL database), bring its schema\n"
+        "                to the current version and add the administrator 'admin'\n"
+        "  upgrade       bring the schema to the program's version (running it twice changes nothing)\n"
+        "  demo          load the demo factory's rows\n"
+        "  version       show the schema versions of the database and of the program\n"
+        "  write-udl     write a Connection.udl that points at the database (--write-udl PATH)\n"
+        "  set-password  set a user's password: set-password USER"));
+    p.addHelpOption();
+    p.addPositionalArgument(QStringLiteral("command"), QStringLiteral("create, upgrade, demo, version, write-udl or set-password"));
+    p.addOptions({
+        {QStringLiteral("sqlite"), QStringLiteral("SQLite database file."), QStringLiteral("file")},
+        {QStringLiteral("pg"), QStringLiteral("PostgreSQL server host[:port]."), QStringLiteral("host")},
+        {QStringLiteral("db"), QStringLiteral("PostgreSQL database name."), QStringLiteral("name")},
+        {QStringLiteral("user"), QStringLiteral("PostgreSQL user (password from PGPASSWORD or ~/.pgpass)."), QStringLiteral("user")},
+        {QStringLiteral("udl"), QStringLiteral("Take the database from this Connection.udl."), QStringLiteral("file")},
+        {QStringLiteral("demo"), QStringLiteral("With create: also load the demo rows; 'admin' gets an empty password.")},
+        {QStringLiteral("write-udl"), QStringLiteral("Also write Connection.udl to this path."), QStringLiteral("path")},
+        {QStringLiteral("password-file"), QStringLiteral("Read the new password from the first line of this file."), QStringLiteral("file")},
+    });
+    p.process(app);
+    const QStringList args = p.positionalArguments();
+    if (args.isEmpty())
+        p.showHelp(2);
+    const QString cmd = args[0];
+    registerCoreProcedures();
+    try {
+        ConnectionInfo info = target(p);
+        if (cmd == QLatin1String("create")) {
+            if (info.engine == Engine::PostgreSQL)
+                createPostgresDatabase(info);
+            Database::Options o;
+            o.createIfMissing = true;
+            Database db(info, o);
+            out() << "upgrading schema\n";
+            schema::upgrade(db, report);
+            if (p.isSet(QStringLiteral("demo"))) {
+                out() << "loading demo rows\n";
+                schema::loadDemo(db, report);
+                ensureAdmin(db, QString());
+            } else {
+                ensureAdmin(db, p.isSet(QStringLiteral("password-file")) ? readSecretFile(p.value(QStringLiteral("password-file")))
+                                                                          : newPassword(p));
+            }
+        } else if (cmd == QLatin1String("upgrade")) {
+            Database db(info);
+            schema::upgrade(db, report);
+            out() << "schema is current\n";
+        } else if (cmd == QLatin1String("demo")) {
+            Database db(info);
+            schema::upgrade(db, report);
+            schema::loadDemo(db, report);
+            ensureAdmin(db, QString());
+        } else if (cmd == QLatin1String("version")) {
+            Database db(info);
+            const auto have = schema::databaseVersions(db);
+            const auto want = schema::programVersions();
+            out() << "area            database  program\n";
+            QStringList areas = want.keys();
+            for (const QString &a : have.keys())
+                if (!areas.contains(a))
+                    areas << a;
+            for (const QString &a : areas)
+                out() << a.leftJustified(16) << QString::number(have.value(a)).rightJustified(8) << "  "
+                      << QString::number(want.value(a)).rightJustified(7) << '\n';
+        } else if (cmd == QLatin1String("set-password")) {
+            if (args.size() < 2)
+                die(QStringLiteral("set-password USER"));
+            Database db(info);
+            const int n = db.exec(QStringLiteral("UPDATE TSysUser SET Pwd = ? WHERE UserCode = ?"),
+                                  {hashPassword(newPassword(p)), args[1]});
+            if (n == 0)
+                die(QStringLiteral("no user %1").arg(args[1]));
+            out() << "password of " << args[1] << " set\n";
+        } else if (cmd != QLatin1String("write-udl")) {
+            die(QStringLiteral("unknown command %1").arg(cmd));
+        }
+        if (p.isSet(QStringLiteral("write-udl")) || cmd == QLatin1String("write-udl")) {
+            const QString path = p.isSet(QStringLiteral("write-udl")) ? p.value(QStringLiteral("write-udl"))
+                                                                      : args.value(1, QStringLiteral("Connection.udl"));
+            if (info.engine == Engine::SQLite)
+                info.dataSource = QFileInfo(info.dataSource).absoluteFilePath();
+            info.writeFile(path);
+            out() << "wrote " << path << '\n';
+        }
+    } catch (const DbError &e) {
+        die(e.text());
+    } catch (const std::exception &e) {
+        die(QString::fromLocal8Bit(e.what()));
+    }
+    return 0;
+}
