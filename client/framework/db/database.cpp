@@ -36,6 +36,7 @@ Database::Database(const ConnectionInfo &info, const Options &options)
 
 Database::~Database()
 {
+    m_statements.clear();
     {
         QSqlDatabase db = QSqlDatabase::database(m_name, false);
         if (db.isOpen()) {
@@ -139,7 +140,44 @@ void Database::rollback()
     }
     QSqlQuery(sql()).exec(QStringLiteral("ROLLBACK"));
     // cached schema may describe tables the rollback removed
+    forgetSchema();
+}
+
+QSqlQuery *Database::acquireStatement(const QString &text)
+{
+    auto it = m_statements.find(text);
+    if (it == m_statements.end()) {
+        if (m_statements.size() >= 128) {
+            // a bounded cache: drop the idle ones and start again
+            std::erase_if(m_statements, [](const auto &kv) { return !kv.second.inUse; });
+        }
+        auto q = std::make_unique<QSqlQuery>(sql());
+        q->setForwardOnly(true);
+        q->setNumericalPrecisionPolicy(QSql::LowPrecisionDouble);
+        if (!q->prepare(text))
+            return nullptr;   // the caller prepares its own and reports the error
+        it = m_statements.emplace(text, Statement{std::move(q), false}).first;
+    }
+    if (it->second.inUse)
+        return nullptr;
+    it->second.inUse = true;
+    return it->second.query.get();
+}
+
+void Database::releaseStatement(QSqlQuery *q)
+{
+    for (auto &kv : m_statements)
+        if (kv.second.query.get() == q) {
+            kv.second.inUse = false;
+            return;
+        }
+}
+
+void Database::forgetSchema()
+{
     m_tables.clear();
+    // plans prepared against the old schema may no longer fit it
+    std::erase_if(m_statements, [](const auto &kv) { return !kv.second.inUse; });
 }
 
 bool Database::hasTable(const QString &table)

@@ -5,9 +5,11 @@
 
 #include <QHash>
 #include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QStringList>
 #include <QVariant>
 #include <memory>
+#include <unordered_map>
 
 namespace qorvan::db {
 
@@ -58,10 +60,16 @@ public:
     void rollback();
     bool inTransaction() const { return m_depth > 0; }
 
+    // Prepared statements kept per SQL text, so that a hot path prepares once
+    // (one round trip on PostgreSQL instead of three). A statement in use is
+    // not handed out twice: the caller then prepares its own.
+    QSqlQuery *acquireStatement(const QString &sql);
+    void releaseStatement(QSqlQuery *q);
+
     bool hasTable(const QString &table);
     // The live schema of a table, cached; throws DbError for an unknown table.
     const TableInfo &tableInfo(const QString &table);
-    void forgetSchema() { m_tables.clear(); }
+    void forgetSchema();
 
 private:
     void open(const Options &options);
@@ -73,6 +81,11 @@ private:
     int m_depth = 0;
     bool m_rollbackOnly = false;
     QHash<QString, TableInfo> m_tables;
+    struct Statement {
+        std::unique_ptr<QSqlQuery> query;
+        bool inUse = false;
+    };
+    std::unordered_map<QString, Statement> m_statements;
 };
 
 // Scope guard: commits on commit(), rolls back when left by an exception.

@@ -30,6 +30,8 @@ void DataSet::load(Database &db)
         fields.push_back(f);
 
     std::vector<Row> rows;
+    if (q.size() > 0)
+        rows.reserve(size_t(q.size()));
     const size_t width = fields.size();
     while (q.next()) {
         Row r;

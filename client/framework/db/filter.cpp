@@ -13,6 +13,10 @@ struct Filter::Node {
     int field = -1;
     QVariant value;
     QString folded;   // LIKE pattern, folded once
+    // a constant's other readings, worked out once at parse time
+    std::optional<qint64> asDate;
+    bool isNumber = false;
+    double number = 0;
     std::vector<std::unique_ptr<Node>> kids;
 
     explicit Node(Kind k) : kind(k) {}
@@ -44,12 +48,27 @@ bool Filter::Node::eval(const QVariant *row) const
         const QVariant v = kids[0]->operand(row);
         if (v.isNull())
             return false;
-        const QString text = displayText(v).toCaseFolded();
-        const bool m = likeMatch(text, kids[1]->folded);
+        const bool m = likeMatch(v.typeId() == QMetaType::QString ? v.toString() : displayText(v), kids[1]->folded);
         return negate ? !m : m;
     }
     case Compare: {
-        const auto c = compareValues(kids[0]->operand(row), kids[1]->operand(row));
+        const QVariant a = kids[0]->operand(row);
+        const Node &rhs = *kids[1];
+        std::optional<int> c;
+        // fast paths for a field against a constant: no text parsed per row
+        if (rhs.kind == Const && !a.isNull()) {
+            if (rhs.asDate && isDateLike(a)) {
+                const qint64 x = *dateKey(a), y = *rhs.asDate;
+                c = x < y ? -1 : (x > y ? 1 : 0);
+            } else if (rhs.isNumber && isNumeric(a)) {
+                const double x = a.toDouble(), y = rhs.number;
+                c = x < y ? -1 : (x > y ? 1 : 0);
+            } else {
+                c = compareValues(a, rhs.value);
+            }
+        } else {
+            c = compareValues(a, rhs.operand(row));
+        }
         if (!c)
             return false;
         switch (op) {
@@ -71,11 +90,12 @@ bool Filter::Node::eval(const QVariant *row) const
 
 bool likeMatch(QStringView s, QStringView p)
 {
+    // the text is folded one character at a time: no copy per row
     // iterative matcher with one back-tracking point per '%': linear for
     // the patterns people type, never recursive
     qsizetype si = 0, pi = 0, starP = -1, starS = 0;
     while (si < s.size()) {
-        if (pi < p.size() && (p[pi] == QLatin1Char('_') || (p[pi] != QLatin1Char('%') && p[pi] == s[si]))) {
+        if (pi < p.size() && (p[pi] == QLatin1Char('_') || (p[pi] != QLatin1Char('%') && p[pi] == s[si].toCaseFolded()))) {
             ++si;
             ++pi;
         } else if (pi < p.size() && p[pi] == QLatin1Char('%')) {
@@ -306,6 +326,7 @@ private:
         switch (m_tok.type) {
         case Token::String:
             n->value = m_tok.text;
+            n->asDate = dateKey(n->value);
             break;
         case Token::Number: {
             bool ok = false;
@@ -313,15 +334,15 @@ private:
             if (!ok)
                 fail(QStringLiteral("数字“%1”无效").arg(m_tok.text));
             n->value = d;
+            n->isNumber = true;
+            n->number = d;
             break;
         }
         case Token::Ident: {
-            if (!m_bracketed && isKeyword("true")) {
-                n->value = 1;
-                break;
-            }
-            if (!m_bracketed && isKeyword("false")) {
-                n->value = 0;
+            if (!m_bracketed && (isKeyword("true") || isKeyword("false"))) {
+                n->isNumber = true;
+                n->number = isKeyword("true") ? 1 : 0;
+                n->value = int(n->number);
                 break;
             }
             if (!m_bracketed && (isKeyword("and") || isKeyword("or") || isKeyword("like") || isKeyword("not")

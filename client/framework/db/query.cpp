@@ -26,6 +26,23 @@ QVariant toBindValue(const QVariant &v)
     }
 }
 
+namespace {
+
+// Digits at s[from, from+n); -1 when any is not a digit.
+int digits(const QString &s, int from, int n)
+{
+    int v = 0;
+    for (int i = from; i < from + n; ++i) {
+        const char16_t c = s[i].unicode();
+        if (c < u'0' || c > u'9')
+            return -1;
+        v = v * 10 + (c - u'0');
+    }
+    return v;
+}
+
+} // namespace
+
 QVariant parseStoredDate(const QVariant &v, QMetaType::Type wanted)
 {
     if (v.isNull() || v.typeId() != QMetaType::QString)
@@ -33,41 +50,69 @@ QVariant parseStoredDate(const QVariant &v, QMetaType::Type wanted)
     const QString s = v.toString();
     if (s.isEmpty())
         return QVariant(QMetaType(wanted));
-    // "YYYY-MM-DD" or "YYYY-MM-DD HH:MM:SS", also the 'T' form older writers left
-    const QDate d = QDate::fromString(s.left(10), Qt::ISODate);
+    // "YYYY-MM-DD" or "YYYY-MM-DD HH:MM:SS" (also the 'T' form older writers
+    // left), read by hand: this runs for every date of every row loaded
+    if (s.size() < 10 || s[4] != QLatin1Char('-') || s[7] != QLatin1Char('-'))
+        return v;
+    const QDate d(digits(s, 0, 4), digits(s, 5, 2), digits(s, 8, 2));
     if (!d.isValid())
         return v;
     if (wanted == QMetaType::QDate)
         return d;
     QTime t(0, 0);
-    if (s.size() >= 19)
-        t = QTime::fromString(s.mid(11, 8), Qt::ISODate);
-    return QDateTime(d, t.isValid() ? t : QTime(0, 0));
+    if (s.size() >= 16) {
+        const int h = digits(s, 11, 2), m = digits(s, 14, 2);
+        const int sec = s.size() >= 19 ? digits(s, 17, 2) : 0;
+        if (QTime::isValid(h, m, sec, 0))
+            t = QTime(h, m, sec);
+    }
+    return QDateTime(d, t);
 }
 
-Query::Query(Database &db) : m_db(db), m_q(db.sql())
+Query::Query(Database &db) : m_db(db), m_own(db.sql()), m_q(&m_own)
 {
-    m_q.setForwardOnly(true);
-    m_q.setNumericalPrecisionPolicy(QSql::LowPrecisionDouble);
+    m_own.setForwardOnly(true);
+    m_own.setNumericalPrecisionPolicy(QSql::LowPrecisionDouble);
+}
+
+Query::~Query()
+{
+    close();
+}
+
+void Query::close()
+{
+    m_q->finish();
+    m_kinds.clear();
+    if (m_cached) {
+        m_db.releaseStatement(m_q);
+        m_cached = false;
+        m_q = &m_own;
+    }
 }
 
 void Query::exec(const QString &sql, const QVariantList &binds)
 {
-    m_q.finish();
-    m_kinds.clear();
+    close();
     bool ok;
     if (binds.isEmpty()) {
-        ok = m_q.exec(sql);
+        ok = m_q->exec(sql);
     } else {
-        ok = m_q.prepare(sql);
+        if (QSqlQuery *cached = m_db.acquireStatement(sql)) {
+            m_q = cached;
+            m_cached = true;
+            ok = true;
+        } else {
+            ok = m_q->prepare(sql);
+        }
         if (ok) {
-            for (const QVariant &b : binds)
-                m_q.addBindValue(toBindValue(b));
-            ok = m_q.exec();
+            for (int i = 0; i < binds.size(); ++i)
+                m_q->bindValue(i, toBindValue(binds[i]));
+            ok = m_q->exec();
         }
     }
     if (!ok) {
-        const QSqlError e = m_q.lastError();
+        const QSqlError e = m_q->lastError();
         QString text = e.databaseText().isEmpty() ? e.text() : e.databaseText();
         if (text.isEmpty())
             text = QStringLiteral("未知的数据库错误");
@@ -78,12 +123,12 @@ void Query::exec(const QString &sql, const QVariantList &binds)
 
 void Query::describe()
 {
-    m_record = m_q.record();
+    m_record = m_q->record();
     const int n = m_record.count();
     m_kinds.resize(size_t(n));
     sqlite3_stmt *stmt = nullptr;
     if (m_db.dialect().isSQLite()) {
-        const QVariant h = m_q.result()->handle();
+        const QVariant h = m_q->result()->handle();
         if (h.isValid() && qstrcmp(h.typeName(), "sqlite3_stmt*") == 0)
             stmt = *static_cast<sqlite3_stmt *const *>(h.constData());
     }
@@ -127,7 +172,7 @@ int Query::columnIndex(const QString &name) const
 QVariant Query::value(int i) const
 {
     const Kind &k = m_kinds[size_t(i)];
-    QVariant v = m_q.value(i);
+    QVariant v = m_q->value(i);
     if (k.fromText)
         return parseStoredDate(v, k.type);
     // SQLite hands back whole numbers stored in NUMERIC columns as integers

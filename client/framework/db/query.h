@@ -17,13 +17,16 @@ QVariant toBindValue(const QVariant &v);
 class Query {
 public:
     explicit Query(Database &db);
+    ~Query();
+    Query(const Query &) = delete;
+    Query &operator=(const Query &) = delete;
     Database &database() const { return m_db; }
 
     // Prepares, binds (positional '?') and runs; throws DbError on failure.
     void exec(const QString &sql, const QVariantList &binds = {});
-    bool next() { return m_q.next(); }
-    void close() { m_q.finish(); m_kinds.clear(); }
-    bool isActive() const { return m_q.isActive(); }
+    bool next() { return m_q->next(); }
+    void close();
+    bool isActive() const { return m_q->isActive(); }
 
     int columnCount() const { return int(m_kinds.size()); }
     QString columnName(int i) const;
@@ -31,7 +34,8 @@ public:
     QMetaType::Type columnType(int i) const { return m_kinds[size_t(i)].type; }
     QVariant value(int i) const;
     QVariant value(const QString &name) const;
-    int rowsAffected() const { return m_q.numRowsAffected(); }
+    int rowsAffected() const { return m_q->numRowsAffected(); }
+    int size() const { return m_q->size(); }   // rows of the result, -1 when the engine cannot tell
 
 private:
     struct Kind {
@@ -41,7 +45,9 @@ private:
     void describe();
 
     Database &m_db;
-    QSqlQuery m_q;
+    QSqlQuery m_own;
+    QSqlQuery *m_q;             // m_own, or a statement of the database's cache
+    bool m_cached = false;
     std::vector<Kind> m_kinds;
     QSqlRecord m_record;
 };

@@ -25,43 +25,63 @@ bool isDateLike(const QVariant &v)
 
 namespace {
 
-QDateTime asDateTime(const QVariant &v, bool *ok)
+int digitsAt(const QString &s, int from, int n)
 {
-    *ok = true;
-    if (v.typeId() == QMetaType::QDateTime)
-        return v.toDateTime();
-    if (v.typeId() == QMetaType::QDate)
-        return QDateTime(v.toDate(), QTime(0, 0));
-    const QString s = v.toString().trimmed();
-    const QDate d = QDate::fromString(s.left(10), Qt::ISODate);
-    if (!d.isValid() || (s.size() != 10 && s.size() < 16)) {
-        *ok = false;
-        return {};
+    int v = 0;
+    for (int i = from; i < from + n; ++i) {
+        const char16_t c = s[i].unicode();
+        if (c < u'0' || c > u'9')
+            return -1;
+        v = v * 10 + (c - u'0');
     }
-    QTime t(0, 0);
-    if (s.size() >= 16) {
-        t = QTime::fromString(s.mid(11, s.size() >= 19 ? 8 : 5), Qt::ISODate);
-        if (!t.isValid()) {
-            *ok = false;
-            return {};
-        }
-    }
-    return QDateTime(d, t);
+    return v;
 }
 
 template <typename T> int cmp(const T &a, const T &b) { return a < b ? -1 : (b < a ? 1 : 0); }
 
 } // namespace
 
+std::optional<qint64> dateKey(const QVariant &v)
+{
+    switch (v.typeId()) {
+    case QMetaType::QDate:
+        return v.toDate().toJulianDay() * 86400;
+    case QMetaType::QDateTime: {
+        const QDateTime dt = v.toDateTime();
+        return dt.date().toJulianDay() * 86400 + dt.time().msecsSinceStartOfDay() / 1000;
+    }
+    case QMetaType::QString: {
+        const QString s = v.toString().trimmed();
+        if (s.size() < 10 || s[4] != QLatin1Char('-') || s[7] != QLatin1Char('-'))
+            return std::nullopt;
+        const QDate d(digitsAt(s, 0, 4), digitsAt(s, 5, 2), digitsAt(s, 8, 2));
+        if (!d.isValid())
+            return std::nullopt;
+        qint64 secs = 0;
+        if (s.size() > 10) {
+            if (s.size() < 16 || (s[10] != QLatin1Char(' ') && s[10] != QLatin1Char('T')))
+                return std::nullopt;
+            const int h = digitsAt(s, 11, 2), m = digitsAt(s, 14, 2);
+            const int sec = s.size() >= 19 ? digitsAt(s, 17, 2) : 0;
+            if (!QTime::isValid(h, m, sec, 0))
+                return std::nullopt;
+            secs = h * 3600 + m * 60 + sec;
+        }
+        return d.toJulianDay() * 86400 + secs;
+    }
+    default:
+        return std::nullopt;
+    }
+}
+
 std::optional<int> compareValues(const QVariant &a, const QVariant &b)
 {
     if (a.isNull() || b.isNull())
         return std::nullopt;
     if (isDateLike(a) || isDateLike(b)) {
-        bool okA, okB;
-        const QDateTime da = asDateTime(a, &okA), db = asDateTime(b, &okB);
-        if (okA && okB)
-            return cmp(da, db);
+        const auto da = dateKey(a), db = dateKey(b);
+        if (da && db)
+            return cmp(*da, *db);
         return std::nullopt;
     }
     const bool na = isNumeric(a), nb = isNumeric(b);

@@ -10,6 +10,9 @@ namespace qorvan::db {
 std::optional<int> compareValues(const QVariant &a, const QVariant &b);
 bool isNumeric(const QVariant &v);
 bool isDateLike(const QVariant &v);
+// A date or date-time as seconds on one scale; a text is read as
+// 'YYYY-MM-DD[ HH:MM[:SS]]'. nullopt for anything else.
+std::optional<qint64> dateKey(const QVariant &v);
 
 // Display text of a value in grids, exports and filter LIKE matching.
 QString displayText(const QVariant &v, int decimals = -1);
