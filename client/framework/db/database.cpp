@@ -34,9 +34,36 @@ Database::Database(const ConnectionInfo &info, const Options &options)
     open(options);
 }
 
+Database::Database(const ConnectionInfo &info, const QString &borrowedName)
+    : m_info(info), m_dialect(info.engine), m_name(borrowedName), m_borrowed(true)
+{
+}
+
+std::unique_ptr<Database> Database::borrow(const QString &connectionName)
+{
+    if (!QSqlDatabase::contains(connectionName))
+        throw DbError(QStringLiteral("数据库连接 %1 不存在。").arg(connectionName));
+    const QSqlDatabase db = QSqlDatabase::database(connectionName, false);
+    ConnectionInfo info;
+    if (db.driverName() == QLatin1String("QSQLITE")) {
+        info.engine = Engine::SQLite;
+        info.dataSource = db.databaseName();
+    } else if (db.driverName() == QLatin1String("QPSQL")) {
+        info.engine = Engine::PostgreSQL;
+        info.dataSource = db.hostName() + QLatin1Char(':') + QString::number(db.port());
+        info.catalog = db.databaseName();
+        info.user = db.userName();
+    } else {
+        throw DbError(QStringLiteral("不支持的数据库驱动 %1。").arg(db.driverName()));
+    }
+    return std::unique_ptr<Database>(new Database(info, connectionName));
+}
+
 Database::~Database()
 {
     m_statements.clear();
+    if (m_borrowed)
+        return;
     {
         QSqlDatabase db = QSqlDatabase::database(m_name, false);
         if (db.isOpen()) {

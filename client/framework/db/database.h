@@ -38,6 +38,10 @@ public:
     };
     explicit Database(const ConnectionInfo &info);
     Database(const ConnectionInfo &info, const Options &options);
+    // Wraps a connection another module opened (by its Qt connection name);
+    // it is left open when this object goes. Throws DbError for an unknown
+    // name or driver.
+    static std::unique_ptr<Database> borrow(const QString &connectionName);
     ~Database();
     Database(const Database &) = delete;
     Database &operator=(const Database &) = delete;
@@ -72,12 +76,14 @@ public:
     void forgetSchema();
 
 private:
+    Database(const ConnectionInfo &info, const QString &borrowedName);
     void open(const Options &options);
     TableInfo loadTableInfo(const QString &table);
 
     ConnectionInfo m_info;
     Dialect m_dialect;
     QString m_name;
+    bool m_borrowed = false;
     int m_depth = 0;
     bool m_rollbackOnly = false;
     QHash<QString, TableInfo> m_tables;

@@ -1,0 +1,1 @@
+// The administration area; its windows register here as they are built.
