@@ -42,3 +42,111 @@ bool verifyPasswordHash(const QString &stored, const QString &plain)
 }
 
 } // namespace qorvan
+
+#include "settings.h"
+
+#include <QStringList>
+
+namespace qorvan {
+
+namespace {
+
+const char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+
+int alphabetIndex(QChar c)
+{
+    const char16_t u = c.unicode();
+    if (u >= u'A' && u <= u'Z')
+        return u - u'A';
+    if (u >= u'a' && u <= u'z')
+        return 26 + (u - u'a');
+    if (u >= u'0' && u <= u'9')
+        return 52 + (u - u'0');
+    if (u == u'+')
+        return 62;
+    if (u == u'/')
+        return 63;
+    return -1;
+}
+
+} // namespace
+
+std::optional<LegacyKey> legacyKey()
+{
+    const QStringList parts = ReadSetting(QStringLiteral(".\\lib\\VedEv.onf"), QStringLiteral("SYSTEM"), QStringLiteral("PwdKey"), QString())
+                                  .split(QLatin1Char(','));
+    if (parts.size() != 3)
+        return std::nullopt;
+    quint16 v[3];
+    for (int i = 0; i < 3; ++i) {
+        bool ok = false;
+        const uint n = parts[i].trimmed().toUInt(&ok, 0);
+        if (!ok || n > 0xFFFF)
+            return std::nullopt;
+        v[i] = quint16(n);
+    }
+    return LegacyKey{v[0], v[1], v[2]};
+}
+
+QString EncodePassword(const QString &plain, const LegacyKey &key)
+{
+    const QByteArray in = plain.toUtf8();
+    QByteArray scrambled(in.size(), '\0');
+    quint16 k = key.seed;
+    for (int i = 0; i < in.size(); ++i) {
+        const quint8 out = quint8(in[i]) ^ quint8(k >> 8);
+        scrambled[i] = char(out);
+        k = quint16((k + out) * key.multiplier + key.addend);
+    }
+    QString text;
+    for (int i = 0; i < scrambled.size(); i += 3) {
+        const int n = std::min(3, int(scrambled.size()) - i);
+        quint32 v = 0;
+        for (int j = 0; j < n; ++j)
+            v |= quint32(quint8(scrambled[i + j])) << (8 * j);
+        for (int c = 0; c < n + 1; ++c)
+            text += QLatin1Char(kAlphabet[(v >> (6 * c)) & 0x3F]);
+    }
+    return text;
+}
+
+QString DecodePassword(const QString &stored, const LegacyKey &key)
+{
+    QByteArray scrambled;
+    for (int i = 0; i < stored.size(); i += 4) {
+        const int n = std::min(4, int(stored.size()) - i);
+        if (n < 2)
+            break;   // one character alone carries no whole byte
+        quint32 v = 0;
+        for (int c = 0; c < n; ++c) {
+            const int idx = alphabetIndex(stored[i + c]);
+            if (idx < 0)
+                return {};
+            v |= quint32(idx) << (6 * c);
+        }
+        for (int j = 0; j < n - 1; ++j)
+            scrambled.append(char((v >> (8 * j)) & 0xFF));
+    }
+    QByteArray plain(scrambled.size(), '\0');
+    quint16 k = key.seed;
+    for (int i = 0; i < scrambled.size(); ++i) {
+        const quint8 s = quint8(scrambled[i]);
+        plain[i] = char(s ^ quint8(k >> 8));
+        k = quint16((k + s) * key.multiplier + key.addend);
+    }
+    return QString::fromUtf8(plain);
+}
+
+PasswordMatch checkPassword(const QString &stored, const QString &typed)
+{
+    if (stored.isEmpty())
+        return typed.isEmpty() ? PasswordMatch::Yes : PasswordMatch::No;
+    if (isPasswordHash(stored))
+        return verifyPasswordHash(stored, typed) ? PasswordMatch::Yes : PasswordMatch::No;
+    const auto key = legacyKey();
+    if (key && DecodePassword(stored, *key) == typed)
+        return PasswordMatch::YesLegacy;
+    return PasswordMatch::No;
+}
+
+} // namespace qorvan

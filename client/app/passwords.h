@@ -1,5 +1,6 @@
 #pragma once
 #include <QString>
+#include <optional>
 
 namespace qorvan {
 
@@ -7,5 +8,21 @@ namespace qorvan {
 QString hashPassword(const QString &plain);
 bool isPasswordHash(const QString &stored);
 bool verifyPasswordHash(const QString &stored, const QString &plain);
+
+// The older scrambling of stored passwords, kept only to accept a stored
+// legacy value once and replace it by a hash. Its three 16-bit constants
+// are a setting: [SYSTEM] PwdKey = "seed,multiplier,addend" in VedEv.onf.
+struct LegacyKey {
+    quint16 seed;
+    quint16 multiplier;
+    quint16 addend;
+};
+std::optional<LegacyKey> legacyKey();
+QString EncodePassword(const QString &plain, const LegacyKey &key);
+QString DecodePassword(const QString &stored, const LegacyKey &key);
+
+// Whether a typed password matches a stored value of any form.
+enum class PasswordMatch { No, Yes, YesLegacy };
+PasswordMatch checkPassword(const QString &stored, const QString &typed);
 
 } // namespace qorvan

@@ -22,6 +22,26 @@ TDM::~TDM()
         g_dm = nullptr;
 }
 
+bool TDM::OpenLookupTables()
+{
+    const std::pair<db::DataSet *, const char *> tables[] = {
+        {&at_TCompany, "TCompany"},           {&at_TCustomer, "TCustomer"},
+        {&at_TSysUser, "TSysUser"},           {&at_TBalanceFashion, "TBalanceFashion"},
+        {&at_TReceivableType, "TReceivableType"}, {&at_TSettleBillType, "TSettleBillType"},
+        {&at_TBalanceAccount, "TBalanceAccount"},
+    };
+    for (const auto &[ds, table] : tables) {
+        if (ds->isOpen())
+            continue;
+        try {
+            ds->open(Connection, QStringLiteral("SELECT * FROM ") + QLatin1String(table));
+        } catch (const db::DbError &) {
+            return false;
+        }
+    }
+    return true;
+}
+
 TDM *TDM::instance()
 {
     return g_dm;

@@ -20,6 +20,13 @@ public:
 
     db::Database &Connection;
     db::DataSet Query1, Query2, Query3;
+    // whole-table look-ups that drop-down lists of many windows share
+    db::DataSet at_TCompany, at_TCustomer, at_TSysUser, at_TBalanceFashion, at_TReceivableType, at_TSettleBillType,
+        at_TBalanceAccount;
+
+    // Opens the look-up tables in order, each only if not open yet; false
+    // when one failed (the ones after it stay closed).
+    bool OpenLookupTables();
 
 private:
     std::unique_ptr<db::Database> m_connection;

@@ -34,6 +34,17 @@ void DataSetModel::setColumns(const QList<ColumnSpec> &columns)
     endResetModel();
 }
 
+void DataSetModel::setCaption(int column, const QString &caption)
+{
+    if (column < 0 || column >= m_columns.size())
+        return;
+    if (m_given.isEmpty())
+        m_given = m_columns;   // from now on the columns are given ones
+    m_given[column].caption = caption;
+    m_columns[column].caption = caption;
+    emit headerDataChanged(Qt::Horizontal, column, column);
+}
+
 void DataSetModel::rebind()
 {
     m_columns.clear();

@@ -24,6 +24,7 @@ class DataSetModel : public QAbstractTableModel {
 public:
     explicit DataSetModel(DataSet *ds, QObject *parent = nullptr);
     void setColumns(const QList<ColumnSpec> &columns);   // empty: every field
+    void setCaption(int column, const QString &caption);
     const QList<ColumnSpec> &columns() const { return m_columns; }
     int fieldOfColumn(int column) const;                 // -1 when the field is missing
     int columnOfField(const QString &field) const;

@@ -1,0 +1,1 @@
+// The master-data area; its windows register here as they are built.
