@@ -4,6 +4,8 @@ function(qorvan_add_test name)
   cmake_parse_arguments(T "DB" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE Qt6::Test ${T_LIBS})
+  # the recording message sink that window tests share
+  target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/client/framework/tests)
   set(env "QT_QPA_PLATFORM=offscreen")
   if(T_DB)
     target_link_libraries(${name} PRIVATE qorvan_testsupport)
