@@ -9,6 +9,7 @@ build=${QORVAN_BUILD_DIR:-$root/build}
 source "$root/scripts/pg.sh"
 export QT_QPA_PLATFORM=offscreen
 for b in "$build"/bin/bench_*; do
+  [ "$(basename "$b")" = bench_bare_dialog ] && continue
   for engine in sqlite postgresql; do
     echo "== $(basename "$b") on $engine"
     QORVAN_TEST_ENGINE=$engine "$b" "$@"
