@@ -11,14 +11,6 @@ namespace vorlen {
 
 namespace {
 
-std::string trim(const std::string& s)
-{
-    const auto first = s.find_first_not_of(" \t\r");
-    if (first == std::string::npos)
-        return {};
-    return s.substr(first, s.find_last_not_of(" \t\r") - first + 1);
-}
-
 bool parse_key8(const std::string& text, Key8& key)
 {
     Bytes bytes;

@@ -14,6 +14,9 @@ enum class Direction {
     None,   // the adapter switches by itself
 };
 
+// Without leading and trailing blanks, tabs and carriage returns.
+std::string trim(const std::string& s);
+
 std::optional<Direction> parse_direction(const std::string& text);
 const char* direction_name(Direction d);
 
