@@ -55,6 +55,16 @@ Config config()
     return c;
 }
 
+// A file holding `content`; its name stays valid while `file` lives.
+QByteArray file_with(QTemporaryFile& file, const QByteArray& content)
+{
+    if (!file.open())
+        qFatal("no temporary file");
+    file.write(content);
+    file.close();
+    return file.fileName().toLocal8Bit();
+}
+
 struct Bench {
     Config cfg = config();
     FakeClock clock;
@@ -270,10 +280,7 @@ private slots:
     {
         QFETCH(QString, script);
         QTemporaryFile file;
-        QVERIFY(file.open());
-        file.write(QByteArray(300, 'z'));
-        file.close();
-        const QByteArray name = file.fileName().toLocal8Bit();
+        const QByteArray name = file_with(file, QByteArray(300, 'z'));
         Bench b;
         Action* a = b.start(197, name.constData());
         QVERIFY(a);
@@ -301,10 +308,7 @@ private slots:
     void abortStopsATransferAtTheNextStep()
     {
         QTemporaryFile file;
-        QVERIFY(file.open());
-        file.write(QByteArray(2000, 'z'));
-        file.close();
-        const QByteArray name = file.fileName().toLocal8Bit();
+        const QByteArray name = file_with(file, QByteArray(2000, 'z'));
         Bench b;
         Action* a = b.start(197, name.constData());
         b.run(10);
@@ -318,10 +322,7 @@ private slots:
     void firmwareSteps()
     {
         QTemporaryFile file;
-        QVERIFY(file.open());
-        file.write(":0400000001020304F2\n:020000040000FA\n:00000001FF\n");
-        file.close();
-        const QByteArray name = file.fileName().toLocal8Bit();
+        const QByteArray name = file_with(file, ":0400000001020304F2\n:020000040000FA\n:00000001FF\n");
         Bench b;
         b.engine.set_inner_cmd(true);
         Action* a = b.start(192, name.constData(), 7, 1000);
