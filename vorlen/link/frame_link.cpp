@@ -42,10 +42,14 @@ void FrameLink::pump(int timeout_ms)
     handle_transmission();
     if (pfd.revents & (POLLIN | POLLHUP | POLLERR)) {
         std::uint8_t buffer[512];
+        bool got = false;
         for (std::size_t n; (n = port_.read(buffer, sizeof buffer)) > 0;) {
+            got = true;
             listener_.on_raw(buffer, n);
             receiver_.feed(buffer, n, [this](const Frame& f) { listener_.on_frame(f); });
         }
+        if (!got && (pfd.revents & (POLLHUP | POLLERR)))
+            port_.mark_hung_up();
     }
 }
 

@@ -242,12 +242,17 @@ std::size_t SerialPort::read(std::uint8_t* buffer, std::size_t capacity)
     const ssize_t n = ::read(fd_, buffer, capacity);
     if (n > 0)
         return static_cast<std::size_t>(n);
-    if (n < 0 && (errno == EAGAIN || errno == EINTR))
+    // In raw mode without VMIN and VTIME an empty read returns 0, not EOF.
+    if (n == 0 || errno == EAGAIN || errno == EINTR)
         return 0;
-    // End of file or EIO: the other end of the line is gone.
+    mark_hung_up();
+    return 0;
+}
+
+void SerialPort::mark_hung_up()
+{
     hung_up_ = true;
     link_fault_ = true;
-    return 0;
 }
 
 void SerialPort::purge()

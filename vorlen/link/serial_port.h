@@ -33,9 +33,11 @@ public:
     // while a transmission is queued.
     short poll_events() const;
     void on_writable();
-    // Reads what is waiting (up to `capacity`); 0 when nothing. A closed far
-    // end sets the link fault and stops input polling.
+    // Reads what is waiting (up to `capacity`); 0 when nothing. A read
+    // error means the line is gone (see mark_hung_up).
     std::size_t read(std::uint8_t* buffer, std::size_t capacity);
+    // The far end closed: link fault, and no more input polling.
+    void mark_hung_up();
     // True exactly once per transmission, when its last byte has left.
     bool take_transmission_done();
 
