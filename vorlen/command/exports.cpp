@@ -70,181 +70,234 @@ CommandRef command_of(void* handle)
     return a ? CommandRef{device, a} : CommandRef{};
 }
 
+// Nothing may unwind into a C caller.
+template <typename R, typename F>
+R guarded(R fallback, F&& body) noexcept
+{
+    try {
+        return body();
+    } catch (...) {
+        return fallback;
+    }
+}
+
 } // namespace
 
 extern "C" {
 
 void* OpenDevice(int own_address, void* /*parent*/)
 {
-    std::string error;
-    auto config = vorlen::load_config(vorlen::config_path(), error);
-    if (!config) {
-        std::fprintf(stderr, "vorlen: %s\n", error.c_str());
-        return nullptr;
-    }
-    auto device = std::make_shared<Device>(std::move(*config), own_address);
-    std::lock_guard lock(registry_mutex);
-    const auto id = new_id();
-    devices.emplace(id, std::move(device));
-    return handle_of(id);
+    return guarded(static_cast<void*>(nullptr), [&]() -> void* {
+        std::string error;
+        auto config = vorlen::load_config(vorlen::config_path(), error);
+        if (!config) {
+            std::fprintf(stderr, "vorlen: %s\n", error.c_str());
+            return nullptr;
+        }
+        auto device = std::make_shared<Device>(std::move(*config), own_address);
+        std::lock_guard lock(registry_mutex);
+        const auto id = new_id();
+        devices.emplace(id, std::move(device));
+        return handle_of(id);
+    });
 }
 
 int CloseDevice(void* device)
 {
-    std::shared_ptr<Device> d = device_of(device);
-    if (!d)
-        return 0;
-    std::lock_guard lock(registry_mutex);
-    devices.erase(id_of(device));
-    std::erase_if(commands, [&](const auto& c) { return c.second == id_of(device); });
-    return 1;
+    return guarded(0, [&]() -> int {
+        std::shared_ptr<Device> d = device_of(device);
+        if (!d)
+            return 0;
+        std::lock_guard lock(registry_mutex);
+        devices.erase(id_of(device));
+        std::erase_if(commands, [&](const auto& c) { return c.second == id_of(device); });
+        return 1;
+    });
 }
 
 int ConnectPort(void* device, const char* settings)
 {
-    auto d = device_of(device);
-    if (!d)
-        return 0;
-    if (!d->connect(settings)) {
-        if (std::getenv("VORLEN_DEBUG"))
-            std::fprintf(stderr, "vorlen: %s\n", d->last_error().c_str());
-        return 0;
-    }
-    return 1;
+    return guarded(0, [&]() -> int {
+        auto d = device_of(device);
+        if (!d)
+            return 0;
+        if (!d->connect(settings)) {
+            if (std::getenv("VORLEN_DEBUG"))
+                std::fprintf(stderr, "vorlen: %s\n", d->last_error().c_str());
+            return 0;
+        }
+        return 1;
+    });
 }
 
 int DisConnectPort(void* device)
 {
-    auto d = device_of(device);
-    return d && d->disconnect() ? 1 : 0;
+    return guarded(0, [&]() -> int {
+        auto d = device_of(device);
+        return d && d->disconnect() ? 1 : 0;
+    });
 }
 
 int IsConnect(void* device)
 {
-    auto d = device_of(device);
-    return d && d->connected() ? 1 : 0;
+    return guarded(0, [&]() -> int {
+        auto d = device_of(device);
+        return d && d->connected() ? 1 : 0;
+    });
 }
 
 int SetMyAddress(void* device, int address)
 {
-    auto d = device_of(device);
-    return d ? d->set_my_address(address) : 0;
+    return guarded(0, [&]() -> int {
+        auto d = device_of(device);
+        return d ? d->set_my_address(address) : 0;
+    });
 }
 
 int SetWaitTime(void* device, int milliseconds)
 {
-    auto d = device_of(device);
-    return d ? d->set_wait_time(milliseconds) : 0;
+    return guarded(0, [&]() -> int {
+        auto d = device_of(device);
+        return d ? d->set_wait_time(milliseconds) : 0;
+    });
 }
 
 int SetCommKey(void* device, const char* key)
 {
-    auto d = device_of(device);
-    return d && d->set_comm_key(key) ? 1 : 0;
+    return guarded(0, [&]() -> int {
+        auto d = device_of(device);
+        return d && d->set_comm_key(key) ? 1 : 0;
+    });
 }
 
 int SetInnerCode(void* device, int on)
 {
-    auto d = device_of(device);
-    return d ? d->set_inner_code(on) : 0;
+    return guarded(0, [&]() -> int {
+        auto d = device_of(device);
+        return d ? d->set_inner_code(on) : 0;
+    });
 }
 
 int SetInnerCmd(void* device, int on)
 {
-    auto d = device_of(device);
-    return d ? d->set_inner_cmd(on) : 0;
+    return guarded(0, [&]() -> int {
+        auto d = device_of(device);
+        return d ? d->set_inner_cmd(on) : 0;
+    });
 }
 
 int SetAddLog(void* device, int on)
 {
-    auto d = device_of(device);
-    return d && d->set_add_log(on) ? 1 : 0;
+    return guarded(0, [&]() -> int {
+        auto d = device_of(device);
+        return d && d->set_add_log(on) ? 1 : 0;
+    });
 }
 
 void* StartVorlenCommand(void* device, int terminal, int code, void* parameters, int user)
 {
-    auto d = device_of(device);
-    if (!d)
-        return nullptr;
-    std::uint64_t id;
-    {
+    return guarded(static_cast<void*>(nullptr), [&]() -> void* {
+        auto d = device_of(device);
+        if (!d)
+            return nullptr;
+        std::uint64_t id;
+        {
+            std::lock_guard lock(registry_mutex);
+            id = new_id();
+        }
+        if (!d->start(id, terminal, code, parameters, user))
+            return nullptr;
         std::lock_guard lock(registry_mutex);
-        id = new_id();
-    }
-    if (!d->start(id, terminal, code, parameters, user))
-        return nullptr;
-    std::lock_guard lock(registry_mutex);
-    commands.emplace(id, id_of(device));
-    return handle_of(id);
+        commands.emplace(id, id_of(device));
+        return handle_of(id);
+    });
 }
 
 int GetCmdResult(void* command)
 {
-    const auto c = command_of(command);
-    return c.action ? c.device->result_of(*c.action) : VORLEN_BAD_HANDLE;
+    return guarded(int(VORLEN_BAD_HANDLE), [&]() -> int {
+        const auto c = command_of(command);
+        return c.action ? c.device->result_of(*c.action) : VORLEN_BAD_HANDLE;
+    });
 }
 
 int GetSizeOfData(void* command)
 {
-    const auto c = command_of(command);
-    return c.action ? static_cast<int>(c.action->data.size()) : 0;
+    return guarded(0, [&]() -> int {
+        const auto c = command_of(command);
+        return c.action ? static_cast<int>(c.action->data.size()) : 0;
+    });
 }
 
 int GetData(void* command, void* buffer, int size)
 {
-    const auto c = command_of(command);
-    if (!c.action || !buffer || size < 0 || static_cast<std::size_t>(size) != c.action->data.size())
-        return 0;
-    std::memcpy(buffer, c.action->data.data(), c.action->data.size());
-    return 1;
+    return guarded(0, [&]() -> int {
+        const auto c = command_of(command);
+        if (!c.action || !buffer || size < 0 || static_cast<std::size_t>(size) != c.action->data.size())
+            return 0;
+        std::memcpy(buffer, c.action->data.data(), c.action->data.size());
+        return 1;
+    });
 }
 
 int EndVorlenCommand(void* command)
 {
-    const auto c = command_of(command);
-    if (!c.action)
-        return 0;
-    {
-        std::lock_guard lock(registry_mutex);
-        commands.erase(id_of(command));
-    }
-    c.device->end(id_of(command));
-    return 1;
+    return guarded(0, [&]() -> int {
+        const auto c = command_of(command);
+        if (!c.action)
+            return 0;
+        {
+            std::lock_guard lock(registry_mutex);
+            commands.erase(id_of(command));
+        }
+        c.device->end(id_of(command));
+        return 1;
+    });
 }
 
 int RecvEdition(char* buffer)
 {
-    if (!buffer)
-        return 0;
-    std::memcpy(buffer, "<04.10>", 7);
-    return 1;
+    return guarded(0, [&]() -> int {
+        if (!buffer)
+            return 0;
+        std::memcpy(buffer, "<04.10>", 7);
+        return 1;
+    });
 }
 
 int SendFrame(void* device, const char* hex)
 {
-    auto d = device_of(device);
-    return d && d->send_frame(hex) ? 1 : 0;
+    return guarded(0, [&]() -> int {
+        auto d = device_of(device);
+        return d && d->send_frame(hex) ? 1 : 0;
+    });
 }
 
 int RecvStream(void* device, char* buffer)
 {
-    auto d = device_of(device, true);
-    return d && d->recv_stream(buffer) ? 1 : 0;
+    return guarded(0, [&]() -> int {
+        auto d = device_of(device, true);
+        return d && d->recv_stream(buffer) ? 1 : 0;
+    });
 }
 
 int RecvHDLC(void* device, char* buffer)
 {
-    auto d = device_of(device, true);
-    return d && d->recv_hdlc(buffer) ? 1 : 0;
+    return guarded(0, [&]() -> int {
+        auto d = device_of(device, true);
+        return d && d->recv_hdlc(buffer) ? 1 : 0;
+    });
 }
 
 int ClearRecvStr(void* device)
 {
-    auto d = device_of(device, true);
-    if (!d)
-        return 0;
-    d->clear_received();
-    return 1;
+    return guarded(0, [&]() -> int {
+        auto d = device_of(device, true);
+        if (!d)
+            return 0;
+        d->clear_received();
+        return 1;
+    });
 }
 
 } // extern "C"
