@@ -1,37 +1,18 @@
 // The exported surface: symbols, handle checks, thread checks and the
 // calling rules, on a line where nobody answers.
 #include "api_fixture.h"
+#include "pty_pair.h"
 
 #include <QProcess>
 #include <QtTest>
 
-#include <pty.h>
 #include <thread>
 #include <unistd.h>
 
 using namespace fixture;
 
-namespace {
-
 // A pseudo-terminal nobody answers on.
-struct QuietLine {
-    int master = -1, slave = -1;
-    std::string path;
-    QuietLine()
-    {
-        char name[128];
-        if (openpty(&master, &slave, name, nullptr, nullptr) != 0)
-            qFatal("openpty failed");
-        path = name;
-    }
-    ~QuietLine()
-    {
-        close(master);
-        close(slave);
-    }
-};
-
-} // namespace
+using QuietLine = PtyPair;
 
 class TestExports : public QObject {
     Q_OBJECT
