@@ -13,7 +13,8 @@ inline void put_int(Bytes& out, std::int32_t v)
 {
     std::uint8_t b[4];
     std::memcpy(b, &v, 4);
-    out.insert(out.end(), b, b + 4);
+    for (auto c : b) // a range insert trips a false overflow warning in GCC 12
+        out.push_back(c);
 }
 
 inline void put_text(Bytes& out, const std::string& text, std::size_t field)

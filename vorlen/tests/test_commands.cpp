@@ -294,8 +294,7 @@ private slots:
         const auto plan = build_plan(97, block.constData(), f.ctx, why);
         QVERIFY(plan);
         QCOMPARE(qbytes(plan->first.data).mid(13, 8), QByteArray::fromHex("a4a4a4e500000000"));
-        Bytes reply{96};
-        reply.insert(reply.end(), plan->first.data.begin(), plan->first.data.end());
+        const Bytes reply = bytes(QByteArray(1, char(96)) + qbytes(plan->first.data));
         const Outcome out = decode_reply(96, 1, 1, reply, f.ctx);
         QCOMPARE(qbytes(out.data).mid(28, 8), QByteArray::fromHex("d6d0cec4") + "    ");
     }
