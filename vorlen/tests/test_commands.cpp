@@ -284,6 +284,87 @@ private slots:
         QVERIFY(junk.data.empty());
     }
 
+    void cardListPages()
+    {
+        std::string why;
+        // Mode byte, then 5-byte BCD numbers out of order.
+        const QByteArray file = QByteArray::fromHex("BB" "0000000300" "4294967295" "0000000017" "0000000300");
+        auto transfer = make_card_list_transfer(bytes(file), why);
+        QVERIFY2(transfer, why.c_str());
+        const auto page = transfer->next_step();
+        QVERIFY(page && page->expects_reply);
+        QCOMPARE(qbytes(page->data), QByteArray::fromHex("BB0000" "00000011" "0000012C" "FFFFFFFF"));
+        QVERIFY(!transfer->next_step());
+        QCOMPARE(transfer->on_reply(bytes(QByteArray::fromHex("A208"))).next, Next::Continue);
+        const Outcome refused = transfer->on_reply(bytes(QByteArray::fromHex("A209")));
+        QCOMPARE(refused.next, Next::Stop);
+        QCOMPARE(refused.result, 9);
+
+        QByteArray many = QByteArray::fromHex("AA");
+        for (int i = 0; i < 65; ++i)
+            many.append(QByteArray::fromHex(QByteArray::number(i).rightJustified(10, '0')));
+        transfer = make_card_list_transfer(bytes(many), why);
+        QVERIFY(transfer);
+        QCOMPARE(transfer->next_step()->data.size(), std::size_t(3 + 4 * kCardsPerPage));
+        QCOMPARE(qbytes(transfer->next_step()->data), QByteArray::fromHex("AA0001" "00000040"));
+    }
+
+    void refusedTransferFiles_data()
+    {
+        QTest::addColumn<int>("code");
+        QTest::addColumn<QByteArray>("file");
+        QTest::newRow("card list, length not 5n+1") << 162 << QByteArray::fromHex("BB00000001");
+        QTest::newRow("card list, unknown mode") << 162 << QByteArray::fromHex("CC0000000001");
+        QTest::newRow("card list, not BCD") << 162 << QByteArray::fromHex("BB00000000A1");
+        QTest::newRow("card list, over 32 bits") << 162 << QByteArray::fromHex("BB4294967296");
+        QTest::newRow("card list, empty file") << 162 << QByteArray();
+        QTest::newRow("file, empty") << 197 << QByteArray();
+        QTest::newRow("HEX, bad checksum") << 192 << QByteArray(":0400000001020304F3\n");
+        QTest::newRow("HEX, short line") << 192 << QByteArray(":04000000010203\n");
+        QTest::newRow("HEX, no data") << 192 << QByteArray(":00000001FF\n");
+        QTest::newRow("HEX, not HEX at all") << 192 << QByteArray("hello\n");
+    }
+
+    void refusedTransferFiles()
+    {
+        QFETCH(int, code);
+        QFETCH(QByteArray, file);
+        std::string why;
+        const auto transfer = code == 162   ? make_card_list_transfer(bytes(file), why)
+                              : code == 197 ? make_file_transfer(bytes(file), why)
+                                            : make_firmware_transfer(bytes(file), why);
+        QVERIFY(!transfer);
+        QVERIFY(!why.empty());
+    }
+
+    void firmwareChunksHoldWholeRecords()
+    {
+        QByteArray hex;
+        for (int r = 0; r < 20; ++r) { // 20 records of 16 bytes
+            QByteArray record = QByteArray::fromHex("10") + QByteArray::fromHex("0000") + QByteArray(1, '\0');
+            record.replace(1, 2, QByteArray::fromHex(QByteArray::number(r * 16, 16).rightJustified(4, '0')));
+            record.append(QByteArray(16, char(r)));
+            char sum = 0;
+            for (char c : record)
+                sum = char(sum + c);
+            record.append(char(-sum));
+            hex.append(":" + record.toHex().toUpper() + "\r\n");
+        }
+        std::string why;
+        auto transfer = make_firmware_transfer(bytes(hex), why);
+        QVERIFY2(transfer, why.c_str());
+        QCOMPARE(qbytes(transfer->next_step()->data), QByteArray::fromHex("C1"));
+        QCOMPARE(qbytes(transfer->next_step()->data), QByteArray::fromHex("C200"));
+        const auto first = transfer->next_step();
+        QCOMPARE(first->data.size(), std::size_t(1 + 256)); // 16 records of 16 bytes
+        QCOMPARE(int(first->data[256]), 15);
+        QCOMPARE(transfer->next_step()->data.size(), std::size_t(1 + 64));
+        const auto last = transfer->next_step();
+        QCOMPARE(qbytes(last->data), QByteArray::fromHex("C4"));
+        QVERIFY(!last->expects_reply);
+        QVERIFY(!transfer->next_step());
+    }
+
     void namesGoThroughBig5WithTheInnerCode()
     {
         Fixture f;
