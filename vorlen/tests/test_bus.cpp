@@ -82,7 +82,7 @@ private slots:
         QFETCH(int, result);
         Line line;
         line.bus.set_fault(9, Fault(fault));
-        Session s(line.bus.device(), 300);
+        Session s(line.bus.device(), 500);
         QVERIFY(s.connected);
         const Outcome out = s.run(9, 22);
         QCOMPARE(out.result, result);
