@@ -170,7 +170,8 @@ void TDatrixForm::buildRows(Database &db, const QString &groupName)
         auto *h = new QHBoxLayout(row.panel);
         h->setContentsMargins(6, 2, 6, 2);
         h->setSpacing(4);
-        row.check = new QCheckBox(item.descName, row.panel);
+        // a caption is shown as stored, not read for a shortcut key
+        row.check = new QCheckBox(QString(item.descName).replace(QLatin1Char('&'), QLatin1String("&&")), row.panel);
         row.check->setFixedWidth(96);
         row.check->setToolTip(item.descName);
         row.op1 = new QComboBox(row.panel);

@@ -118,7 +118,7 @@ private slots:
         addItem(QStringLiteral("D1"), odd, QStringLiteral("Like"), QStringLiteral("关键字"), QStringLiteral("1"));
         addItem(QStringLiteral("D2"), odd, QStringLiteral("Qty Sum"), QStringLiteral("合计"), QStringLiteral("2"));
         addItem(QStringLiteral("D3"), odd, QString(), QStringLiteral("无字段"), QStringLiteral("1"));
-        addItem(QStringLiteral("D4"), odd, QStringLiteral("Remark"), QStringLiteral("备注"), QStringLiteral("9"));
+        addItem(QStringLiteral("D4"), odd, QStringLiteral("Remark"), QStringLiteral("备注&说明"), QStringLiteral("9"));
         addItem(QStringLiteral("E1"), QStringLiteral("TEmptyRefer"), QStringLiteral("ColorCode"), QStringLiteral("颜色"),
                 QStringLiteral("5"));
     }
@@ -205,6 +205,19 @@ private slots:
         QCOMPARE(form.condition(), QString());
     }
 
+    void oddItems()
+    {
+        TDatrixForm form;
+        form.buildRows(db(), QStringLiteral("TOdd"));
+        QStringList captions;
+        for (const TDatrixForm::Row &r : form.rows())
+            captions << r.check->text();
+        // the item without a field is left out; an ampersand is no shortcut
+        QCOMPARE(captions, QStringList({"备注&&说明", "合计", "关键字"}));
+        QCOMPARE(form.height(), 28 * 3 + 67);
+        QCOMPARE(TDatrixForm::operatorsFor(form.rows().front().fieldType), TDatrixForm::operatorsFor("1"));
+    }
+
     void condition_data()
     {
         QTest::addColumn<QString>("group");
@@ -226,7 +239,7 @@ private slots:
             << order << QList<Tick>{{"Qty", ">=", "10", true, "<", "0"}} << "(Qty >= 10 Or Qty < 0)"
             << QStringList{"A01", "CA3"};
         QTest::newRow("number, signs and points")
-            << order << QList<Tick>{{"Qty", ">", "-3", false, "<=", "1.5"}} << "(Qty > -3 And Qty <= 1.5)"
+            << order << QList<Tick>{{"Qty", ">", "-3.", false, "<=", "1.5"}} << "(Qty > -3. And Qty <= 1.5)"
             << QStringList{"CA3", "O'Neil"};
         QTest::newRow("date range")
             << order << QList<Tick>{{"BillDate", ">=", "2026-01-02", false, "<", "2026-02-01"}}
