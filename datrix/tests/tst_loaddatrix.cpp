@@ -1,0 +1,203 @@
+#include "testdb.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QLibrary>
+#include <QLineEdit>
+#include <QMainWindow>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTimer>
+#include <QtTest>
+
+using namespace qorvan;
+
+// The export as the client sees it: loaded by name from the built library.
+using LoadDatrixFn = void (*)(QApplication *, const char *, const char *, char16_t *, int);
+
+class TstLoadDatrix : public QObject {
+    Q_OBJECT
+    std::unique_ptr<test::TestDb> m_t;
+    QLibrary m_lib{QStringLiteral(DATRIX_LIBRARY)};
+    LoadDatrixFn m_load = nullptr;
+    QMainWindow m_main;
+
+    // What the call showed, and what the user did about it.
+    struct Seen {
+        int windows = 0;
+        QString title, message;
+        QSize size;
+        QPoint centre;
+    };
+
+    // Runs invoke; whatever window it opens is handled by act and then closed
+    // with OK (accept) or Cancel.
+    Seen drive(const std::function<void()> &invoke, const std::function<void(QWidget *)> &act = {}, bool accept = true)
+    {
+        Seen seen;
+        QTimer poll;
+        poll.setInterval(10);
+        connect(&poll, &QTimer::timeout, this, [&] {
+            QWidget *w = QApplication::activeModalWidget();
+            if (!w)
+                return;
+            ++seen.windows;
+            seen.title = w->windowTitle();
+            seen.size = w->size();
+            seen.centre = w->geometry().center();
+            if (auto *box = qobject_cast<QMessageBox *>(w)) {
+                seen.message = box->text();
+                box->accept();
+                return;
+            }
+            if (act)
+                act(w);
+            w->findChild<QPushButton *>(accept ? QStringLiteral("BitBtn_Ok") : QStringLiteral("BitBtn_Cancel"))->click();
+        });
+        poll.start();
+        invoke();
+        return seen;
+    }
+
+    // Calls the export with a buffer of capacity + 1 units; the units after it
+    // must stay untouched.
+    QString call(Seen &seen, const QByteArray &connection, const char *group, int capacity,
+                 const std::function<void(QWidget *)> &act = {}, bool accept = true)
+    {
+        const char16_t guard = 0xAAAA;
+        std::vector<char16_t> buffer(size_t(capacity) + 1 + 4, guard);
+        seen = drive([&] { m_load(qApp, connection.constData(), group, buffer.data(), capacity); }, act, accept);
+        for (size_t i = size_t(capacity) + 1; i < buffer.size(); ++i)
+            if (buffer[i] != guard)
+                return QStringLiteral("<written past the buffer>");
+        const auto end = std::find(buffer.begin(), buffer.begin() + capacity + 1, u'\0');
+        if (end == buffer.begin() + capacity + 1)
+            return QStringLiteral("<no terminator>");
+        return QString::fromUtf16(buffer.data(), end - buffer.begin());
+    }
+
+    QByteArray connection() const { return m_t->db().connectionName().toUtf8(); }
+
+    static bool formGone()
+    {
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (w->objectName() == QLatin1String("TDatrixForm"))
+                return false;
+        return true;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QORVAN_REQUIRE_TEST_DB();
+        m_t = std::make_unique<test::TestDb>();
+        m_load = reinterpret_cast<LoadDatrixFn>(m_lib.resolve("LoadDatrix"));
+        QVERIFY2(m_load, qPrintable(m_lib.errorString()));
+        m_t->db().exec(QStringLiteral("INSERT INTO TQueryItem (ItemCode, GroupName, FieldName, FieldDescName, FieldType)"
+                                      " VALUES ('S1', 'TStyle', 'StyleCode', '款号', '1'), ('S2', 'TStyle', 'Qty', '数量', '2')"));
+        m_main.setGeometry(60, 40, 700, 500);   // inside the offscreen screen
+        m_main.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&m_main));
+    }
+
+    void result_data()
+    {
+        QTest::addColumn<QByteArray>("group");
+        QTest::addColumn<QString>("typed");     // typed into the ticked 款号 row; nothing ticked when empty
+        QTest::addColumn<bool>("accept");
+        QTest::addColumn<int>("capacity");
+        QTest::addColumn<QString>("expected");
+        QTest::addColumn<int>("height");
+
+        const QString pair = QStringLiteral("\U00020000");   // one character, two code units
+        const QByteArray style("TStyle");
+        QTest::newRow("ok") << style << "A'B" << true << 255 << "(StyleCode = 'A''B')" << 28 * 2 + 67;
+        QTest::newRow("ok, nothing ticked") << style << "" << true << 255 << "" << 28 * 2 + 67;
+        QTest::newRow("cancel after ticking") << style << "A" << false << 255 << "" << 28 * 2 + 67;
+        QTest::newRow("cut at capacity") << style << "A" << true << 10 << "(StyleCod" "e" << 28 * 2 + 67;
+        QTest::newRow("cut before a surrogate pair")
+            << style << pair + "x" << true << 15 << "(StyleCode = '" << 28 * 2 + 67;
+        QTest::newRow("pair kept whole when it fits")
+            << style << pair + "x" << true << 16 << "(StyleCode = '" + pair << 28 * 2 + 67;
+        QTest::newRow("no room") << style << "A" << true << 0 << "" << 28 * 2 + 67;
+        QTest::newRow("never more than 255")
+            << style << QString(300, 'x') << true << 400 << "(StyleCode = '" + QString(255 - 14, 'x') << 28 * 2 + 67;
+        QTest::newRow("empty group") << QByteArray("TNone") << "" << true << 255 << "" << 67;
+        QTest::newRow("group in UTF-8") << QByteArray("款式") << "" << true << 255 << "" << 67;
+    }
+
+    void result()
+    {
+        QFETCH(QByteArray, group);
+        QFETCH(QString, typed);
+        QFETCH(bool, accept);
+        QFETCH(int, capacity);
+        QFETCH(QString, expected);
+        QFETCH(int, height);
+
+        Seen seen;
+        const auto tick = [&](QWidget *form) {
+            if (typed.isEmpty())
+                return;
+            for (QCheckBox *c : form->findChildren<QCheckBox *>())
+                if (c->text() == QStringLiteral("款号")) {
+                    c->setChecked(true);
+                    c->parentWidget()->findChild<QLineEdit *>()->setText(typed);
+                }
+        };
+        QCOMPARE(call(seen, connection(), group.constData(), capacity, tick, accept), expected);
+        QCOMPARE(seen.windows, 1);
+        QCOMPARE(seen.title, QStringLiteral("数据过滤小精灵"));
+        QCOMPARE(seen.size, QSize(600, height));
+        QVERIFY((seen.centre - m_main.geometry().center()).manhattanLength() <= 2);   // centred on the main window
+        QVERIFY(formGone());
+    }
+
+    void queryItemsOfTheGroupOnly()
+    {
+        // a group named like another group's condition finds nothing
+        Seen seen;
+        QCOMPARE(call(seen, connection(), "x' OR '1'='1", 255), QString());
+        QCOMPARE(seen.size, QSize(600, 67));
+    }
+
+    void failureReachesTheUser_data()
+    {
+        QTest::addColumn<bool>("knownConnection");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("unknown connection") << false << "nosuch";
+        QTest::newRow("database without the query items") << true << "tqueryitem";
+    }
+
+    void failureReachesTheUser()
+    {
+        QFETCH(bool, knownConnection);
+        QFETCH(QString, message);
+        test::TestDb bare(false);
+        const QByteArray name = knownConnection ? bare.db().connectionName().toUtf8() : QByteArray("nosuch");
+        Seen seen;
+        QCOMPARE(call(seen, name, "TStyle", 255), QString());
+        QCOMPARE(seen.windows, 1);
+        QCOMPARE(seen.title, QStringLiteral("提示"));
+        QVERIFY2(seen.message.contains(message, Qt::CaseInsensitive), qPrintable(seen.message));
+        QVERIFY(formGone());
+    }
+
+    void missingArguments()
+    {
+        // without a result buffer nothing is shown
+        Seen seen = drive([&] { m_load(qApp, connection().constData(), "TStyle", nullptr, 255); });
+        QCOMPARE(seen.windows, 0);
+        // no group name: the empty group
+        QCOMPARE(call(seen, connection(), nullptr, 255), QString());
+        QCOMPARE(seen.size, QSize(600, 67));
+        // no application: no window, an empty text
+        char16_t buffer[4] = {u'x', u'x', u'x', u'x'};
+        seen = drive([&] { m_load(nullptr, connection().constData(), "TStyle", buffer, 3); });
+        QCOMPARE(seen.windows, 0);
+        QCOMPARE(buffer[0], u'\0');
+    }
+};
+
+QTEST_MAIN(TstLoadDatrix)
+#include "tst_loaddatrix.moc"
