@@ -1,0 +1,2 @@
+#pragma once
+// Grid print preview: being built.
