@@ -1,5 +1,7 @@
 #include "messages.h"
 
+#include "db/error.h"
+
 #include <QApplication>
 
 namespace qorvan {
@@ -50,6 +52,24 @@ bool AskYesNo(const QString &text)
     return messageSink()->show(QMessageBox::Question, QStringLiteral("系统信息"), text,
                                QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
            == QMessageBox::Yes;
+}
+
+void ShowSystemInfo(const QString &text)
+{
+    messageSink()->show(QMessageBox::Information, QStringLiteral("系统信息"), text, QMessageBox::Ok, QMessageBox::Ok);
+}
+
+bool RunGuarded(const std::function<void()> &command)
+{
+    try {
+        command();
+        return true;
+    } catch (const db::DbError &e) {
+        ShowInfo(e.text());
+    } catch (const std::exception &e) {
+        ShowInfo(QString::fromLocal8Bit(e.what()));
+    }
+    return false;
 }
 
 void ShowError(const QString &prefix, const QString &databaseText)

@@ -1,6 +1,7 @@
 #pragma once
 #include <QMessageBox>
 #include <QString>
+#include <functional>
 
 namespace qorvan {
 
@@ -24,7 +25,14 @@ void ShowInfo(const QString &text);
 int AskConfirm(const QString &text);
 // Caption "系统信息", Yes and No; true for Yes.
 bool AskYesNo(const QString &text);
+// Caption "系统信息", one OK button.
+void ShowSystemInfo(const QString &text);
 // The fixed prefix of a failed save followed by the database's text.
 void ShowError(const QString &prefix, const QString &databaseText);
+
+// The application's default error report: runs a command and shows the text
+// of any failure it raises; the window keeps its previous state. Returns
+// false when the command failed.
+bool RunGuarded(const std::function<void()> &command);
 
 } // namespace qorvan

@@ -1,0 +1,225 @@
+#include "dbgrid.h"
+#include "db/values.h"
+
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QScrollBar>
+#include <QVBoxLayout>
+
+namespace qorvan {
+
+// A row of widgets kept under the grid's columns.
+class ColumnStrip : public QWidget {
+public:
+    ColumnStrip(QTableView *view, QWidget *parent) : QWidget(parent), m_view(view)
+    {
+        setFixedHeight(fontMetrics().height() + 10);
+        auto *h = view->horizontalHeader();
+        connect(h, &QHeaderView::sectionResized, this, [this] { place(); });
+        connect(h, &QHeaderView::sectionMoved, this, [this] { place(); });
+        connect(h, &QHeaderView::geometriesChanged, this, [this] { place(); });
+        connect(view->horizontalScrollBar(), &QScrollBar::valueChanged, this, [this] { place(); });
+    }
+    void setCells(const QList<QWidget *> &cells)
+    {
+        m_cells = cells;
+        place();
+    }
+    void place()
+    {
+        const auto *h = m_view->horizontalHeader();
+        const int offset = m_view->verticalHeader()->isVisible() ? m_view->verticalHeader()->width() : 0;
+        for (int c = 0; c < m_cells.size(); ++c) {
+            QWidget *w = m_cells[c];
+            if (!w)
+                continue;
+            const bool shown = !h->isSectionHidden(c);
+            w->setVisible(shown);
+            if (shown)
+                w->setGeometry(offset + m_view->frameWidth() + h->sectionViewportPosition(c), 0, h->sectionSize(c), height());
+        }
+    }
+
+protected:
+    void resizeEvent(QResizeEvent *) override { place(); }
+
+private:
+    QTableView *m_view;
+    QList<QWidget *> m_cells;
+};
+
+TDBGrid::TDBGrid(QWidget *parent) : QWidget(parent)
+{
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    m_view = new QTableView(this);
+    m_view->setObjectName(QStringLiteral("DBGridHView"));
+    m_view->verticalHeader()->setDefaultSectionSize(m_view->fontMetrics().height() + 8);
+    m_view->horizontalHeader()->setHighlightSections(false);
+    m_view->setAlternatingRowColors(true);
+    m_view->setSortingEnabled(false);
+    m_filterStrip = new ColumnStrip(m_view, this);
+    m_filterStrip->hide();
+    m_footer = new ColumnStrip(m_view, this);
+    m_footer->hide();
+    layout->addWidget(m_filterStrip);
+    layout->addWidget(m_view, 1);
+    layout->addWidget(m_footer);
+    setEditable(false);
+    connect(m_view, &QTableView::doubleClicked, this, [this] { emit doubleClicked(); });
+}
+
+void TDBGrid::setEditable(bool on)
+{
+    m_view->setSelectionBehavior(on ? QAbstractItemView::SelectItems : QAbstractItemView::SelectRows);
+    m_view->setSelectionMode(QAbstractItemView::SingleSelection);
+    // no editor on a mere change of the current cell: a model reset under an
+    // open editor would hand its text to another row
+    m_view->setEditTriggers(on ? QAbstractItemView::DoubleClicked | QAbstractItemView::SelectedClicked
+                                     | QAbstractItemView::EditKeyPressed | QAbstractItemView::AnyKeyPressed
+                               : QAbstractItemView::NoEditTriggers);
+}
+
+void TDBGrid::setModel(db::DataSetModel *model)
+{
+    m_model = model;
+    m_view->setModel(model);
+    db::DataSet *ds = model->dataSet();
+    connect(m_view->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            [ds](const QModelIndex &current) {
+                if (current.isValid() && ds->recNo() != current.row())
+                    ds->moveTo(current.row());
+            });
+    connect(ds, &db::DataSet::currentChanged, this, &TDBGrid::followCursor);
+    connect(ds, &db::DataSet::reset, this, [this] {
+        updateSums();
+        followCursor(m_model ? m_model->dataSet()->recNo() : -1);
+    });
+    connect(ds, &db::DataSet::rowChanged, this, &TDBGrid::updateSums);
+    connect(ds, &db::DataSet::rowRemoved, this, &TDBGrid::updateSums);
+    connect(model, &QAbstractItemModel::modelReset, this, &TDBGrid::rebuildStrips);
+    const QList<db::ColumnSpec> &cols = model->columns();
+    for (int c = 0; c < cols.size(); ++c)
+        if (cols[c].width > 0)
+            m_view->setColumnWidth(c, cols[c].width);
+    rebuildStrips();
+    followCursor(ds->recNo());
+}
+
+void TDBGrid::followCursor(int row)
+{
+    if (!m_model || row < 0 || row >= m_model->rowCount())
+        return;
+    const QModelIndex cur = m_view->currentIndex();
+    if (cur.row() != row)
+        m_view->setCurrentIndex(m_model->index(row, cur.isValid() ? cur.column() : 0));
+}
+
+void TDBGrid::setFilterRowVisible(bool on)
+{
+    m_filterStrip->setVisible(on);
+}
+
+void TDBGrid::setSumFields(const QStringList &fields)
+{
+    m_sumFields = fields;
+    m_footer->setVisible(!fields.isEmpty());
+    rebuildStrips();
+}
+
+void TDBGrid::rebuildStrips()
+{
+    if (!m_model)
+        return;
+    const int n = m_model->columnCount();
+    if (m_filters.size() != n) {
+        qDeleteAll(m_filters);
+        m_filters.clear();
+        QList<QWidget *> cells;
+        for (int c = 0; c < n; ++c) {
+            auto *e = new QLineEdit(m_filterStrip);
+            e->setPlaceholderText(QStringLiteral("过滤"));
+            connect(e, &QLineEdit::editingFinished, this, [this] { emit filterRowChanged(filterRowText()); });
+            m_filters << e;
+            cells << e;
+        }
+        m_filterStrip->setCells(cells);
+    }
+    qDeleteAll(m_sums);
+    m_sums.clear();
+    QList<QWidget *> cells;
+    for (int c = 0; c < n; ++c) {
+        QLabel *l = nullptr;
+        const QString field = m_model->columns()[c].field;
+        for (const QString &f : m_sumFields)
+            if (f.compare(field, Qt::CaseInsensitive) == 0) {
+                l = new QLabel(m_footer);
+                l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+                l->setFrameShape(QFrame::Panel);
+                l->setFrameShadow(QFrame::Sunken);
+            }
+        m_sums << l;
+        cells << l;
+    }
+    m_footer->setCells(cells);
+    updateSums();
+}
+
+QString TDBGrid::sumText(const QString &field) const
+{
+    if (!m_model)
+        return {};
+    const db::DataSet *ds = m_model->dataSet();
+    const int f = ds->fieldIndex(field);
+    if (f < 0)
+        return {};
+    double sum = 0;
+    for (int r = 0; r < ds->rowCount(); ++r)
+        sum += ds->valueAt(r, f).toDouble();
+    const int col = m_model->columnOfField(field);
+    const int decimals = col >= 0 ? m_model->columns()[col].decimals : -1;
+    return db::displayText(sum, decimals);
+}
+
+void TDBGrid::updateSums()
+{
+    if (!m_model)
+        return;
+    for (int c = 0; c < m_sums.size(); ++c)
+        if (m_sums[c])
+            m_sums[c]->setText(sumText(m_model->columns()[c].field));
+}
+
+void TDBGrid::setFilterExpression(int column, const QString &expression)
+{
+    if (column >= 0 && column < m_filters.size())
+        m_filters[column]->setText(expression);
+}
+
+QString TDBGrid::filterRowText() const
+{
+    QStringList parts;
+    for (int c = 0; c < m_filters.size(); ++c) {
+        const QString e = m_filters[c]->text().trimmed();
+        if (e.isEmpty() || m_view->isColumnHidden(c))
+            continue;
+        const QString field = m_model->columns()[c].field;
+        static const QStringList ops = {QStringLiteral("="), QStringLiteral("<"), QStringLiteral(">"), QStringLiteral("!")};
+        const QString lower = e.toLower();
+        const bool hasOperator = std::any_of(ops.begin(), ops.end(), [&](const QString &o) { return e.startsWith(o); })
+                                 || lower.startsWith(QLatin1String("like ")) || lower.startsWith(QLatin1String("not like "))
+                                 || lower.startsWith(QLatin1String("is "));
+        if (hasOperator) {
+            parts << field + (e.front().isLetter() ? QStringLiteral(" ") : QString()) + e;
+        } else {
+            QString v = e;
+            v.replace(QLatin1Char('\''), QLatin1String("''"));
+            parts << field + QStringLiteral(" = '") + v + QLatin1Char('\'');
+        }
+    }
+    return parts.join(QStringLiteral(" And "));
+}
+
+} // namespace qorvan

@@ -1,0 +1,55 @@
+#pragma once
+#include "db/datasetmodel.h"
+
+#include <QPointer>
+#include <QTableView>
+#include <QWidget>
+
+class QLineEdit;
+class QLabel;
+
+namespace qorvan {
+
+class ColumnStrip;
+
+// The grid of data windows: a table view over a DataSetModel that follows
+// the data set's cursor, with an optional filter row above and a sum footer
+// below, both aligned to the columns.
+class TDBGrid : public QWidget {
+    Q_OBJECT
+public:
+    explicit TDBGrid(QWidget *parent = nullptr);
+    void setModel(db::DataSetModel *model);
+    db::DataSetModel *model() const { return m_model; }
+    QTableView *view() const { return m_view; }
+
+    void setEditable(bool on);                 // off: whole rows are selected
+    void setFilterRowVisible(bool on);
+    void setSumFields(const QStringList &fields);
+    QString sumText(const QString &field) const;   // what the footer shows
+
+    // The filter row as one client filter text: for every column with an
+    // expression, the field name followed by it, joined by " And ". A bare
+    // value is compared for equality.
+    QString filterRowText() const;
+    void setFilterExpression(int column, const QString &expression);
+
+signals:
+    void filterRowChanged(const QString &text);
+    void doubleClicked();
+
+private:
+    void rebuildStrips();
+    void updateSums();
+    void followCursor(int row);
+
+    QTableView *m_view;
+    ColumnStrip *m_filterStrip;
+    ColumnStrip *m_footer;
+    QPointer<db::DataSetModel> m_model;
+    QList<QLineEdit *> m_filters;
+    QList<QLabel *> m_sums;
+    QStringList m_sumFields;
+};
+
+} // namespace qorvan

@@ -1,0 +1,338 @@
+#include "dbforms.h"
+#include "dm.h"
+#include "formregistry.h"
+#include "gridexport.h"
+#include "recordingsink.h"
+#include "settings.h"
+#include "testdb.h"
+#include "db/query.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QFormLayout>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QtTest>
+
+using namespace qorvan;
+
+// The edit window behind the list: code, name and quantity.
+class TTestItemEditForm : public TBaseEditDBForm {
+    Q_OBJECT
+public:
+    explicit TTestItemEditForm(QWidget *parent = nullptr) : TBaseEditDBForm(parent)
+    {
+        auto *f = new QFormLayout(PanelD);
+        code = new QLineEdit(PanelD);
+        code->setObjectName(QStringLiteral("Edit_ItemCode"));
+        name = new QLineEdit(PanelD);
+        name->setObjectName(QStringLiteral("Edit_ItemName"));
+        f->addRow(QStringLiteral("编号"), code);
+        f->addRow(QStringLiteral("名称"), name);
+        BindKeyEdit(code);
+    }
+    QLineEdit *code, *name;
+    static std::function<void(TTestItemEditForm *)> onShow;
+
+protected:
+    void InitDataSets() override
+    {
+        TBaseEditDBForm::InitDataSets();
+        TableName = QStringLiteral("TTestItem");
+        KeyField = QStringLiteral("ItemCode");
+    }
+    void ClearRecord(bool) override
+    {
+        code->setText(CurrentCode);
+        name->clear();
+    }
+    void ShowRecord() override
+    {
+        code->setText(QueryH->value(QStringLiteral("ItemCode")).toString());
+        name->setText(QueryH->value(QStringLiteral("ItemName")).toString());
+    }
+    void StoreRecord() override
+    {
+        QueryH->setValue(QStringLiteral("ItemCode"), code->text());
+        QueryH->setValue(QStringLiteral("ItemName"), name->text());
+    }
+    void showEvent(QShowEvent *e) override
+    {
+        TBaseEditDBForm::showEvent(e);
+        if (onShow)
+            QTimer::singleShot(0, this, [this] { onShow(this); });
+    }
+};
+std::function<void(TTestItemEditForm *)> TTestItemEditForm::onShow;
+
+class TTestItemListForm : public TBaseListDBForm {
+    Q_OBJECT
+public:
+    using TBaseListDBForm::TBaseListDBForm;
+
+protected:
+    void InitDataSets() override
+    {
+        TBaseListDBForm::InitDataSets();
+        TableName = QStringLiteral("TTestItem");
+        KeyField = QStringLiteral("ItemCode");
+        EditFormClass = QStringLiteral("TTestItemEditForm");
+        DataSourceH->setColumns({{QStringLiteral("ItemCode"), QStringLiteral("编号")},
+                                 {QStringLiteral("ItemName"), QStringLiteral("名称")},
+                                 {QStringLiteral("Qty"), QStringLiteral("数量"), 0, 2}});
+    }
+};
+
+class TTestColorForm : public TBaseMainDBForm {
+    Q_OBJECT
+public:
+    using TBaseMainDBForm::TBaseMainDBForm;
+
+protected:
+    void InitDataSets() override
+    {
+        TBaseMainDBForm::InitDataSets();
+        TableName = QStringLiteral("TTestColor");
+        KeyField = QStringLiteral("ColorCode");
+    }
+};
+
+class TstDbForms : public QObject {
+    Q_OBJECT
+    QTemporaryDir m_dir;
+    std::unique_ptr<test::TestDb> m_t;
+    std::unique_ptr<TDM> m_dm;
+    db::Database &db() { return m_t->db(); }
+    int count(const QString &table) { return db().scalar(QStringLiteral("SELECT COUNT(*) FROM ") + table).toInt(); }
+
+private slots:
+    void initTestCase()
+    {
+        QORVAN_REQUIRE_TEST_DB();
+        setSettingsFolder(m_dir.path());
+        m_t = std::make_unique<test::TestDb>();
+        m_dm = std::make_unique<TDM>(m_t->db());
+        db().exec(QStringLiteral("CREATE TABLE TTestItem (ItemCode VARCHAR(10) NOT NULL PRIMARY KEY, ItemName VARCHAR(20), Qty NUMERIC(18,4))"));
+        db().exec(QStringLiteral("CREATE TABLE TTestColor (ColorCode VARCHAR(10) NOT NULL PRIMARY KEY, ColorName VARCHAR(20))"));
+        RegisterForm<TTestItemEditForm>(QStringLiteral("TTestItemEditForm"));
+    }
+
+    void init()
+    {
+        db().exec(QStringLiteral("DELETE FROM TTestItem"));
+        db().exec(QStringLiteral("DELETE FROM TTestColor"));
+        TTestItemEditForm::onShow = nullptr;
+    }
+
+    void listDeleteOnEmptyAndWithRows()
+    {
+        test::RecordingSink sink;
+        TTestItemListForm f;
+        f.show();
+        f.Action_Delete->trigger();
+        QCOMPARE(sink.texts, QStringList{QStringLiteral("没有数据可删除！")});
+        QCOMPARE(sink.captions, QStringList{QStringLiteral("系统信息")});
+        db().exec(QStringLiteral("INSERT INTO TTestItem VALUES ('A', '甲', 1), ('B', '乙', 2)"));
+        f.Action_Refresh->trigger();
+        QCOMPARE(f.ClientDataSetH->rowCount(), 2);
+        f.ClientDataSetH->moveTo(1);
+        sink.answers.enqueue(QMessageBox::No);
+        f.Action_Delete->trigger();
+        QCOMPARE(count(QStringLiteral("TTestItem")), 2);
+        sink.answers.enqueue(QMessageBox::Yes);
+        f.Action_Delete->trigger();
+        QCOMPARE(count(QStringLiteral("TTestItem")), 1);
+        QCOMPARE(sink.texts.last(), QStringLiteral("你确定要删除数据吗？"));
+    }
+
+    void listInsertAndEditThroughTheEditWindow()
+    {
+        db().exec(QStringLiteral("INSERT INTO TTestItem VALUES ('A', '甲', 1), ('C', '丙', 3)"));
+        TTestItemListForm f;
+        f.show();
+        QVERIFY(f.ClientDataSetH->locate(QStringLiteral("ItemCode"), QStringLiteral("C")));
+        // 新增: a new record typed and saved
+        TTestItemEditForm::onShow = [](TTestItemEditForm *e) {
+            QVERIFY(e->BitBtn_Insert->isVisible());
+            e->code->setText(QStringLiteral("B"));
+            e->name->setText(QStringLiteral("乙"));
+            e->Action_Save->trigger();
+        };
+        f.Action_Insert->trigger();
+        QCOMPARE(db().scalar(QStringLiteral("SELECT ItemName FROM TTestItem WHERE ItemCode = 'B'")).toString(), QStringLiteral("乙"));
+        QCOMPARE(f.ClientDataSetH->rowCount(), 3);
+        QCOMPARE(f.ClientDataSetH->value(QStringLiteral("ItemCode")).toString(), QStringLiteral("C"));   // back on its row
+        // 编辑: the current row is shown and changed
+        TTestItemEditForm::onShow = [](TTestItemEditForm *e) {
+            QVERIFY(!e->BitBtn_Insert->isVisible());
+            QCOMPARE(e->code->text(), QStringLiteral("C"));
+            e->name->setText(QStringLiteral("丙改"));
+            e->Action_Save->trigger();
+        };
+        f.Action_Edit->trigger();
+        QCOMPARE(db().scalar(QStringLiteral("SELECT ItemName FROM TTestItem WHERE ItemCode = 'C'")).toString(), QStringLiteral("丙改"));
+        QCOMPARE(f.ClientDataSetH->value(QStringLiteral("ItemName")).toString(), QStringLiteral("丙改"));
+        // 取消 saves nothing and reports no change
+        TTestItemEditForm::onShow = [](TTestItemEditForm *e) {
+            e->name->setText(QStringLiteral("不要"));
+            e->Action_Cancel->trigger();
+        };
+        QVERIFY(!EditRecordDialog(QStringLiteral("TTestItemEditForm"), false, QStringLiteral("C")));
+        QCOMPARE(db().scalar(QStringLiteral("SELECT ItemName FROM TTestItem WHERE ItemCode = 'C'")).toString(), QStringLiteral("丙改"));
+    }
+
+    void editWindowInsertSavesThenClears()
+    {
+        db().exec(QStringLiteral("INSERT INTO TTestItem VALUES ('A', '甲', 1)"));
+        TTestItemEditForm::onShow = [](TTestItemEditForm *e) {
+            e->name->setText(QStringLiteral("甲改"));
+            e->Action_Insert->trigger();   // saves the shown record, then a new one begins
+            QCOMPARE(e->name->text(), QString());
+            e->code->setText(QStringLiteral("Z"));
+            e->name->setText(QStringLiteral("新"));
+            e->Action_Save->trigger();
+        };
+        QVERIFY(EditRecordDialog(QStringLiteral("TTestItemEditForm"), false, QStringLiteral("A")));
+        QCOMPARE(db().scalar(QStringLiteral("SELECT ItemName FROM TTestItem WHERE ItemCode = 'A'")).toString(), QStringLiteral("甲改"));
+        QCOMPARE(db().scalar(QStringLiteral("SELECT ItemName FROM TTestItem WHERE ItemCode = 'Z'")).toString(), QStringLiteral("新"));
+    }
+
+    void editWindowGoneKeyShowsFirstRow()
+    {
+        db().exec(QStringLiteral("INSERT INTO TTestItem VALUES ('A', '甲', 1), ('B', '乙', 2)"));
+        QString shown;
+        TTestItemEditForm::onShow = [&](TTestItemEditForm *e) {
+            shown = e->code->text();
+            e->Action_Cancel->trigger();
+        };
+        EditRecordDialog(QStringLiteral("TTestItemEditForm"), false, QStringLiteral("GONE"));
+        QCOMPARE(shown, QStringLiteral("A"));
+    }
+
+    void unregisteredEditClass()
+    {
+        test::RecordingSink sink;
+        QVERIFY(!EditRecordDialog(QStringLiteral("TNoSuchForm"), true));
+        QCOMPARE(sink.texts, QStringList{QStringLiteral("窗体类没有注册！")});
+    }
+
+    void codeTableSaveCancelDelete()
+    {
+        test::RecordingSink sink;
+        TTestColorForm f;
+        f.show();
+        f.Action_Insert->trigger();
+        f.ClientDataSetH->setValue(QStringLiteral("ColorCode"), QStringLiteral("R"));
+        f.ClientDataSetH->setValue(QStringLiteral("ColorName"), QStringLiteral("红"));
+        f.Action_Insert->trigger();
+        f.ClientDataSetH->setValue(QStringLiteral("ColorCode"), QStringLiteral("G"));
+        QCOMPARE(count(QStringLiteral("TTestColor")), 0);   // nothing before 保存
+        f.Action_Save->trigger();
+        QCOMPARE(count(QStringLiteral("TTestColor")), 2);
+        // 取消 throws away what was not saved
+        f.ClientDataSetH->first();
+        f.ClientDataSetH->setValue(QStringLiteral("ColorName"), QStringLiteral("改"));
+        f.Action_Insert->trigger();
+        f.Action_Cancel->trigger();
+        QCOMPARE(f.ClientDataSetH->rowCount(), 2);
+        QVERIFY(!f.ClientDataSetH->hasChanges());
+        // a key taken twice: the save fails with the database's text, nothing is written, the rows stay
+        f.Action_Insert->trigger();
+        f.ClientDataSetH->setValue(QStringLiteral("ColorCode"), QStringLiteral("R"));
+        f.Action_Save->trigger();
+        QVERIFY(sink.last().startsWith(QStringLiteral("保存失败！\r错误提示是：")));
+        QCOMPARE(count(QStringLiteral("TTestColor")), 2);
+        QCOMPARE(f.ClientDataSetH->rowCount(), 3);
+        f.Action_Cancel->trigger();
+        sink.answers.enqueue(QMessageBox::Yes);
+        f.Action_Delete->trigger();
+        QCOMPARE(count(QStringLiteral("TTestColor")), 1);
+    }
+
+    void refreshKeepsTheRow()
+    {
+        db().exec(QStringLiteral("INSERT INTO TTestColor VALUES ('B', '蓝'), ('R', '红')"));
+        TTestColorForm f;
+        f.show();
+        QVERIFY(f.ClientDataSetH->locate(QStringLiteral("ColorCode"), QStringLiteral("R")));
+        db().exec(QStringLiteral("INSERT INTO TTestColor VALUES ('A', '黑')"));
+        f.Action_Refresh->trigger();
+        QCOMPARE(f.ClientDataSetH->rowCount(), 3);
+        QCOMPARE(f.ClientDataSetH->value(QStringLiteral("ColorCode")).toString(), QStringLiteral("R"));
+        QCOMPARE(f.DBGridH->view()->currentIndex().row(), f.ClientDataSetH->recNo());
+    }
+
+    void filterRowAndWizardCancel()
+    {
+        db().exec(QStringLiteral("INSERT INTO TTestItem VALUES ('A', '甲', 1), ('B', '乙', 20), ('C', 'O''K', 30)"));
+        TTestItemListForm f;
+        f.show();
+        f.DBGridH->setFilterExpression(2, QStringLiteral(">=20"));
+        f.DBGridH->setFilterExpression(1, QStringLiteral("O'K"));
+        QCOMPARE(f.DBGridH->filterRowText(), QStringLiteral("ItemName = 'O''K' And Qty>=20"));
+        f.applyFilterText(f.DBGridH->filterRowText());
+        QCOMPARE(f.ClientDataSetH->rowCount(), 1);
+        // the wizard cancelled: any earlier filter is gone
+        QTimer::singleShot(0, [] {
+            if (auto *d = qobject_cast<QDialog *>(QApplication::activeModalWidget()))
+                d->reject();
+        });
+        f.Action_Filter->trigger();
+        QCOMPARE(f.ClientDataSetH->rowCount(), 3);
+        QVERIFY(f.ClientDataSetH->filterText().isEmpty());
+    }
+
+    void exports_data()
+    {
+        QTest::addColumn<int>("tag");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("file");
+        QTest::newRow("xls added") << 1 << "report" << "report.xls";
+        QTest::newRow("xls kept any case") << 1 << "report.XLS" << "report.XLS";
+        QTest::newRow("txt") << 2 << "r" << "r.txt";
+        QTest::newRow("htm after xls") << 3 << "r.xls" << "r.xls.htm";
+    }
+
+    void exports()
+    {
+        QFETCH(int, tag);
+        QFETCH(QString, name);
+        QFETCH(QString, file);
+        db().exec(QStringLiteral("INSERT INTO TTestItem VALUES ('A', '红色\"衬衫', 1.5), ('B', '<b>蓝', 2)"));
+        TTestItemListForm f;
+        f.show();
+        QTemporaryDir dir;
+        const QString written = f.exportTo(dir.filePath(name), tag);
+        QCOMPARE(QFileInfo(written).fileName(), file);
+        QFile in(written);
+        QVERIFY(in.open(QIODevice::ReadOnly));
+        const QByteArray raw = in.readAll();
+        QString text;
+        if (tag == 1) {
+            QVERIFY(raw.startsWith("\xFF\xFE"));   // UTF-16 with its mark
+            text = QString::fromUtf16(reinterpret_cast<const char16_t *>(raw.constData() + 2), (raw.size() - 2) / 2);
+            QCOMPARE(text.split(QStringLiteral("\r\n"))[0], QStringLiteral("编号\t名称\t数量"));
+            QCOMPARE(text.split(QStringLiteral("\r\n"))[1], QStringLiteral("A\t红色\"衬衫\t1.50"));
+        } else if (tag == 2) {
+            QVERIFY(raw.startsWith("\xEF\xBB\xBF"));
+            text = QString::fromUtf8(raw.mid(3));
+            QCOMPARE(text.split(QStringLiteral("\r\n"))[1], QStringLiteral("\"A\",\"红色\"\"衬衫\",\"1.50\""));
+        } else {
+            text = QString::fromUtf8(raw);
+            QVERIFY(text.contains(QStringLiteral("<th>名称</th>")));
+            QVERIFY(text.contains(QStringLiteral("<td>&lt;b&gt;蓝</td>")));
+        }
+        QCOMPARE(text.count(QStringLiteral("\n")) >= 3, true);
+    }
+
+    void cleanupTestCase()
+    {
+        m_dm.reset();
+        m_t.reset();
+    }
+};
+
+QTEST_MAIN(TstDbForms)
+#include "tst_dbforms.moc"
