@@ -109,6 +109,11 @@ bool TBaseForm::eventFilter(QObject *watched, QEvent *e)
     QWidget *focus = QApplication::focusWidget();
     if (focus != w)
         return false;
+    return enterPressed(w);
+}
+
+bool TBaseForm::enterPressed(QWidget *w)
+{
     if (qobject_cast<QTextEdit *>(w) || qobject_cast<QPlainTextEdit *>(w))
         return false;   // a line break
     for (QWidget *p = w; p && p != this; p = p->parentWidget()) {

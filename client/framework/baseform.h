@@ -29,6 +29,10 @@ protected:
     void closeEvent(QCloseEvent *e) override;
     void done(int r) override;
     bool eventFilter(QObject *watched, QEvent *e) override;
+    // Enter pressed in one of the window's controls; true when handled.
+    // By default: Tab in a grid, a line break in a multi-line box, else the
+    // next control.
+    virtual bool enterPressed(QWidget *focus);
 
 private:
     void saveSize();

@@ -15,6 +15,19 @@ namespace qorvan {
 
 using db::DataSet;
 
+Where InList(const QString &column, const QStringList &codes)
+{
+    if (codes.isEmpty())
+        return Where(QStringLiteral("1=0"));
+    QStringList marks;
+    QVariantList binds;
+    for (const QString &c : codes) {
+        marks << QStringLiteral("?");
+        binds << c;
+    }
+    return Where(column + QStringLiteral(" IN (") + marks.join(QStringLiteral(", ")) + QLatin1Char(')'), binds);
+}
+
 void RunSQL(DataSet &query, const QString &sql, int mode, const QVariantList &binds)
 {
     db::Database &conn = query.database() ? *query.database() : TDM::connection();

@@ -20,6 +20,10 @@ struct Where {
     bool isEmpty() const { return text.trimmed().isEmpty(); }
 };
 
+// "column IN (?, ?, …)" with the codes bound; no codes gives a condition
+// that holds for no row.
+Where InList(const QString &column, const QStringList &codes);
+
 // Carried by drop-down items that show a name and return a code.
 struct TCodeName {
     QString Code;

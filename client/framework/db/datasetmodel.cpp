@@ -108,6 +108,8 @@ QVariant DataSetModel::data(const QModelIndex &index, int role) const
         if (!c.checkBox)
             return {};
         return m_ds->valueAt(index.row(), f).toInt() != 0 ? Qt::Checked : Qt::Unchecked;
+    case Qt::BackgroundRole:
+        return m_oddRow.isValid() && index.row() % 2 == 0 ? QVariant(m_oddRow) : QVariant();
     case Qt::TextAlignmentRole: {
         const auto t = m_ds->field(f).type;
         if (t == QMetaType::Double || t == QMetaType::Int || t == QMetaType::LongLong)

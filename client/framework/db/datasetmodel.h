@@ -2,6 +2,7 @@
 #include "dataset.h"
 
 #include <QAbstractTableModel>
+#include <QColor>
 #include <QPointer>
 
 namespace qorvan::db {
@@ -25,6 +26,8 @@ public:
     explicit DataSetModel(DataSet *ds, QObject *parent = nullptr);
     void setColumns(const QList<ColumnSpec> &columns);   // empty: every field
     void setCaption(int column, const QString &caption);
+    // Pick lists paint every other record (the 1st, 3rd, …) in this colour.
+    void setOddRowColour(const QColor &c) { m_oddRow = c; }
     const QList<ColumnSpec> &columns() const { return m_columns; }
     int fieldOfColumn(int column) const;                 // -1 when the field is missing
     int columnOfField(const QString &field) const;
@@ -45,6 +48,7 @@ private:
     QList<ColumnSpec> m_given;
     QList<ColumnSpec> m_columns;
     QList<int> m_fieldOf;
+    QColor m_oddRow;
 };
 
 } // namespace qorvan::db
