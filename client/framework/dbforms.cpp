@@ -205,24 +205,48 @@ bool EditRecordDialog(const QString &className, bool newRecord, const QVariant &
 
 // ------------------------------------------------------------ TBaseGridDBForm
 
+namespace {
+
+// The parts every grid window has: a tool bar over the grid, and the one
+// data set behind it with its model.
+struct GridParts {
+    QVBoxLayout *layout;
+    QToolBar *toolBar;
+    TDBGrid *grid;
+    db::DataSet *data;
+    db::DataSetModel *model;
+};
+
+GridParts buildGridWindow(QWidget *w)
+{
+    w->setAttribute(Qt::WA_DeleteOnClose);
+    GridParts p;
+    p.layout = new QVBoxLayout(w);
+    p.layout->setContentsMargins(0, 0, 0, 0);
+    p.layout->setSpacing(0);
+    p.toolBar = new QToolBar(w);
+    p.toolBar->setObjectName(QStringLiteral("ToolBar"));
+    p.toolBar->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    p.grid = new TDBGrid(w);
+    p.grid->setObjectName(QStringLiteral("DBGridH"));
+    p.layout->addWidget(p.toolBar);
+    p.layout->addWidget(p.grid, 1);
+    p.data = new db::DataSet(w);
+    p.data->setObjectName(QStringLiteral("ClientDataSetH"));
+    p.model = new db::DataSetModel(p.data, w);
+    p.model->setObjectName(QStringLiteral("DataSourceH"));
+    return p;
+}
+
+} // namespace
+
 TBaseGridDBForm::TBaseGridDBForm(QWidget *parent) : TBaseDBForm(parent)
 {
-    setAttribute(Qt::WA_DeleteOnClose);
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    ToolBar = new QToolBar(this);
-    ToolBar->setObjectName(QStringLiteral("ToolBar"));
-    ToolBar->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    DBGridH = new TDBGrid(this);
-    DBGridH->setObjectName(QStringLiteral("DBGridH"));
-    layout->addWidget(ToolBar);
-    layout->addWidget(DBGridH, 1);
-    ClientDataSetH = new db::DataSet(this);
-    ClientDataSetH->setObjectName(QStringLiteral("ClientDataSetH"));
-    QueryH = ClientDataSetH;
-    DataSourceH = new db::DataSetModel(ClientDataSetH, this);
-    DataSourceH->setObjectName(QStringLiteral("DataSourceH"));
+    const GridParts p = buildGridWindow(this);
+    ToolBar = p.toolBar;
+    DBGridH = p.grid;
+    ClientDataSetH = QueryH = p.data;
+    DataSourceH = p.model;
     Action_Close = addAction(nullptr, "Action_Close", QStringLiteral("关闭"));
     Action_Insert = addAction(nullptr, "Action_Insert", QStringLiteral("新增"));
     Action_Delete = addAction(nullptr, "Action_Delete", QStringLiteral("删除"));
@@ -447,15 +471,11 @@ void TBaseMainDBForm::closeEvent(QCloseEvent *e)
 
 TBaseStatForm::TBaseStatForm(QWidget *parent) : TBaseForm(parent)
 {
-    setAttribute(Qt::WA_DeleteOnClose);
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    ToolBar = new QToolBar(this);
-    ToolBar->setObjectName(QStringLiteral("ToolBar"));
-    ToolBar->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    DBGridH = new TDBGrid(this);
-    DBGridH->setObjectName(QStringLiteral("DBGridH"));
+    const GridParts p = buildGridWindow(this);
+    ToolBar = p.toolBar;
+    DBGridH = p.grid;
+    ClientDataSetH = QueryH = p.data;
+    DataSourceH = p.model;
     Panel_Info = new QFrame(this);
     Panel_Info->setObjectName(QStringLiteral("Panel_Info"));
     Panel_Info->setFrameShape(QFrame::Box);
@@ -467,14 +487,7 @@ TBaseStatForm::TBaseStatForm(QWidget *parent) : TBaseForm(parent)
     info->addWidget(Animate);
     info->addWidget(text);
     Panel_Info->hide();
-    layout->addWidget(ToolBar);
-    layout->addWidget(Panel_Info);
-    layout->addWidget(DBGridH, 1);
-    ClientDataSetH = new db::DataSet(this);
-    ClientDataSetH->setObjectName(QStringLiteral("ClientDataSetH"));
-    QueryH = ClientDataSetH;
-    DataSourceH = new db::DataSetModel(ClientDataSetH, this);
-    DataSourceH->setObjectName(QStringLiteral("DataSourceH"));
+    p.layout->insertWidget(1, Panel_Info);
     DBGridH->setModel(DataSourceH);
     auto add = [&](const char *name, const char *caption) {
         auto *a = new QAction(QString::fromUtf8(caption), this);

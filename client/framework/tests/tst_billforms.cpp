@@ -3,7 +3,7 @@
 #include "dm.h"
 #include "recordingsink.h"
 #include "settings.h"
-#include "testdb.h"
+#include "formfixture.h"
 #include "db/query.h"
 
 #include <QFormLayout>
@@ -70,11 +70,9 @@ protected:
 
 class TstBillForms : public QObject {
     Q_OBJECT
-    QTemporaryDir m_dir;
-    std::unique_ptr<test::TestDb> m_t;
-    std::unique_ptr<TDM> m_dm;
-    db::Database &db() { return m_t->db(); }
-    int count(const QString &sql) { return db().scalar(sql).toInt(); }
+    test::FormFixture m_f;
+    db::Database &db() { return m_f.db(); }
+    int count(const QString &sql) { return m_f.count(sql); }
 
     void storeBill(const QString &code, int lines, bool checked = false)
     {
@@ -89,9 +87,7 @@ private slots:
     void initTestCase()
     {
         QORVAN_REQUIRE_TEST_DB();
-        setSettingsFolder(m_dir.path());
-        m_t = std::make_unique<test::TestDb>();
-        m_dm = std::make_unique<TDM>(m_t->db());
+        m_f.start();
         db().exec(db().dialect().expandScript(QStringLiteral(
             "CREATE TABLE TTestBillH (BillCode VARCHAR(50) NOT NULL PRIMARY KEY, Remark VARCHAR(255), Creater VARCHAR(50),"
             " Checked SMALLINT NOT NULL DEFAULT 0, Checker VARCHAR(50), CheckDate {{DATETIME}})")));
@@ -223,11 +219,7 @@ private slots:
         QCOMPARE(f.CurrentCode, QStringLiteral("F"));
     }
 
-    void cleanupTestCase()
-    {
-        m_dm.reset();
-        m_t.reset();
-    }
+    void cleanupTestCase() { m_f.stop(); }
 };
 
 QTEST_MAIN(TstBillForms)

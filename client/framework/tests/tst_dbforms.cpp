@@ -4,7 +4,7 @@
 #include "gridexport.h"
 #include "recordingsink.h"
 #include "settings.h"
-#include "testdb.h"
+#include "formfixture.h"
 #include "db/query.h"
 
 #include <QApplication>
@@ -101,19 +101,15 @@ protected:
 
 class TstDbForms : public QObject {
     Q_OBJECT
-    QTemporaryDir m_dir;
-    std::unique_ptr<test::TestDb> m_t;
-    std::unique_ptr<TDM> m_dm;
-    db::Database &db() { return m_t->db(); }
-    int count(const QString &table) { return db().scalar(QStringLiteral("SELECT COUNT(*) FROM ") + table).toInt(); }
+    test::FormFixture m_f;
+    db::Database &db() { return m_f.db(); }
+    int count(const QString &table) { return m_f.count(QStringLiteral("SELECT COUNT(*) FROM ") + table); }
 
 private slots:
     void initTestCase()
     {
         QORVAN_REQUIRE_TEST_DB();
-        setSettingsFolder(m_dir.path());
-        m_t = std::make_unique<test::TestDb>();
-        m_dm = std::make_unique<TDM>(m_t->db());
+        m_f.start();
         db().exec(QStringLiteral("CREATE TABLE TTestItem (ItemCode VARCHAR(10) NOT NULL PRIMARY KEY, ItemName VARCHAR(20), Qty NUMERIC(18,4))"));
         db().exec(QStringLiteral("CREATE TABLE TTestColor (ColorCode VARCHAR(10) NOT NULL PRIMARY KEY, ColorName VARCHAR(20))"));
         RegisterForm<TTestItemEditForm>(QStringLiteral("TTestItemEditForm"));
@@ -275,10 +271,7 @@ private slots:
         f.applyFilterText(f.DBGridH->filterRowText());
         QCOMPARE(f.ClientDataSetH->rowCount(), 1);
         // the wizard cancelled: any earlier filter is gone
-        QTimer::singleShot(0, [] {
-            if (auto *d = qobject_cast<QDialog *>(QApplication::activeModalWidget()))
-                d->reject();
-        });
+        test::onModal<QDialog>([](QDialog *d) { d->reject(); });
         f.Action_Filter->trigger();
         QCOMPARE(f.ClientDataSetH->rowCount(), 3);
         QVERIFY(f.ClientDataSetH->filterText().isEmpty());
@@ -327,11 +320,7 @@ private slots:
         QCOMPARE(text.count(QStringLiteral("\n")) >= 3, true);
     }
 
-    void cleanupTestCase()
-    {
-        m_dm.reset();
-        m_t.reset();
-    }
+    void cleanupTestCase() { m_f.stop(); }
 };
 
 QTEST_MAIN(TstDbForms)

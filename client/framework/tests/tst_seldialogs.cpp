@@ -1,8 +1,6 @@
-#include "dm.h"
+#include "formfixture.h"
 #include "recordingsink.h"
 #include "seldialogs.h"
-#include "settings.h"
-#include "testdb.h"
 #include "db/query.h"
 
 #include <QApplication>
@@ -16,35 +14,18 @@
 
 using namespace qorvan;
 
-namespace {
-
-// Acts on the next modal dialog of type T once it is up.
-template <class T> void onModal(std::function<void(T *)> act)
-{
-    QTimer::singleShot(0, [act] {
-        if (auto *d = qobject_cast<T *>(QApplication::activeModalWidget()))
-            act(d);
-        else
-            onModal<T>(act);
-    });
-}
-
-} // namespace
+using test::onModal;
 
 class TstSelDialogs : public QObject {
     Q_OBJECT
-    QTemporaryDir m_dir;
-    std::unique_ptr<test::TestDb> m_t;
-    std::unique_ptr<TDM> m_dm;
-    db::Database &db() { return m_t->db(); }
+    test::FormFixture m_f;
+    db::Database &db() { return m_f.db(); }
 
 private slots:
     void initTestCase()
     {
         QORVAN_REQUIRE_TEST_DB();
-        setSettingsFolder(m_dir.path());
-        m_t = std::make_unique<test::TestDb>();
-        m_dm = std::make_unique<TDM>(m_t->db());
+        m_f.start();
         db().exec(QStringLiteral("CREATE TABLE TCustomer (CompanyCode VARCHAR(50) NOT NULL PRIMARY KEY, CompanyName VARCHAR(50),"
                                  " City VARCHAR(50), Stopped SMALLINT NOT NULL DEFAULT 0)"));
         db().exec(QStringLiteral("INSERT INTO TCustomer VALUES ('C001', '上海美佳', '上海', 0), ('C002', '杭州雅琪', '杭州', 0),"
@@ -172,11 +153,7 @@ private slots:
         QCOMPARE(chosen.size(), 2);   // cancelled: the caller's list is untouched
     }
 
-    void cleanupTestCase()
-    {
-        m_dm.reset();
-        m_t.reset();
-    }
+    void cleanupTestCase() { m_f.stop(); }
 };
 
 QTEST_MAIN(TstSelDialogs)
