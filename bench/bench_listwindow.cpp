@@ -1,0 +1,81 @@
+// A list window over 100,000 rows: opening it against iterating the same
+// query raw; then a filter and an export of every row.
+#include "benchutil.h"
+#include "dbforms.h"
+#include "dm.h"
+#include "gridexport.h"
+#include "settings.h"
+
+#include <QApplication>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QTemporaryDir>
+
+using namespace qorvan;
+
+class TBenchListForm : public TBaseListDBForm {
+public:
+    using TBaseListDBForm::TBaseListDBForm;
+
+protected:
+    void InitDataSets() override
+    {
+        TBaseListDBForm::InitDataSets();
+        TableName = QStringLiteral("TBench");
+        KeyField = QStringLiteral("Code");
+    }
+};
+
+int main(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    QString why;
+    if (!test::TestDb::available(&why)) {
+        qWarning("%s", qPrintable(why));
+        return 1;
+    }
+    QTemporaryDir dir;
+    setSettingsFolder(dir.path());
+    test::TestDb t;
+    TDM dm(t.db());
+    const int n = 100000;
+    bench::makeBenchTable(t.db(), n);
+
+    qint64 sink = 0;
+    const double bare = bench::bestMs(3, [&] {
+        QSqlQuery q(t.db().sql());
+        q.setForwardOnly(true);
+        q.setNumericalPrecisionPolicy(QSql::LowPrecisionDouble);
+        q.exec(QStringLiteral("Select * From TBench"));
+        const int cols = q.record().count();
+        while (q.next())
+            for (int i = 0; i < cols; ++i)
+                sink += q.value(i).isNull() ? 0 : 1;
+    });
+    std::vector<std::unique_ptr<TBenchListForm>> kept;   // closing a window is not part of opening it
+    const double open = bench::bestMs(3, [&] {
+        auto f = std::make_unique<TBenchListForm>();
+        f->show();
+        QCoreApplication::processEvents();
+        sink += f->ClientDataSetH->rowCount();
+        kept.push_back(std::move(f));
+    });
+    bench::printRatio(QStringLiteral("opening a list window of %1 rows").arg(n), open, bare, QStringLiteral("goal at most 2"));
+
+    TBenchListForm &f = *kept.back();
+    const double filter = bench::bestMs(3, [&] {
+        f.applyFilterText(QStringLiteral("Qty >= 50 And Name Like '%7%'"));
+        sink += f.ClientDataSetH->rowCount();
+        f.applyFilterText(QString());
+    });
+    bench::printRatio(QStringLiteral("filtering the window's %1 rows").arg(n), filter, bare,
+                      QStringLiteral("%1 rows/s").arg(qRound(n / (filter / 1000.0))));
+    const double exported = bench::bestMs(3, [&] {
+        sink += exportGrid(f.DBGridH->view(), dir.filePath(QStringLiteral("all.xls")), ExportKind::Xls);
+    });
+    bench::printRatio(QStringLiteral("exporting all %1 rows").arg(n), exported, bare,
+                      QStringLiteral("%1 rows/s").arg(qRound(n / (exported / 1000.0))));
+    kept.clear();
+    return sink > 0 ? 0 : 1;
+}
