@@ -270,8 +270,9 @@ const TGridPrinter::Layout &TGridPrinter::layoutFor(const QPageLayout &pageLayou
     const qreal pt = m_basePointSize * scale;
     L->cellFont = sizedFont(pt, false);
     L->headerFont = sizedFont(pt, true);
-    L->titleFont = sizedFont(pt + 3 * scale, true);
-    L->footerFont = sizedFont(pt - 1, false);
+    // single lines that do not depend on the columns keep their size
+    L->titleFont = sizedFont(m_basePointSize + 3, true);
+    L->footerFont = sizedFont(m_basePointSize - 1, false);
     L->padX = 0.5 * kDotsPerMm;
     L->padY = 0.3 * kDotsPerMm;
     L->pen = 0.15 * kDotsPerMm;

@@ -6,6 +6,7 @@
 #include "testdb.h"
 
 #include <QAction>
+#include <QGraphicsView>
 #include <QMenu>
 #include <QPageSetupDialog>
 #include <QPaintEngine>
@@ -137,27 +138,40 @@ PageRecord recordPage(const TGridPrinter &gp, int page)
     return {noSpaces(dev.engine.text), dev.engine.verticalLines};
 }
 
+// Where the keyboard is while the user reads the pages.
+QWidget *pageView(TPreviewForm &form)
+{
+    auto *view = form.Preview->findChild<QGraphicsView *>();
+    return view ? view->viewport() : static_cast<QWidget *>(&form);
+}
+
 } // namespace
 
 // The grid a list window would show: a data set over a table, captions and
 // widths from column specs, one column hidden, a viewport of a few rows.
 class SampleGrid {
 public:
-    SampleGrid(db::Database &database, int rows)
+    static constexpr int kWidths[] = {80, 160, 70, 200, 60, 40};   // the fifth is hidden
+
+    SampleGrid(db::Database &database, int rows, int widthFactor = 1)
     {
-        ds.open(database, QStringLiteral("SELECT ItemCode, ItemName, Qty, Remark, Secret FROM TPrintSample WHERE SeqNo <= ? ORDER BY SeqNo"),
+        ds.open(database,
+                QStringLiteral("SELECT ItemCode, ItemName, Qty, Remark, Secret, Stopped FROM TPrintSample WHERE SeqNo <= ? ORDER BY SeqNo"),
                 {rows});
         model = new db::DataSetModel(&ds, &view);
-        db::ColumnSpec qty{QStringLiteral("Qty"), QStringLiteral("数量"), 70};
+        db::ColumnSpec qty{QStringLiteral("Qty"), QStringLiteral("数量")};
         qty.decimals = 2;
-        model->setColumns({{QStringLiteral("ItemCode"), QStringLiteral("编号"), 80},
-                           {QStringLiteral("ItemName"), QStringLiteral("名称"), 160},
+        db::ColumnSpec stopped{QStringLiteral("Stopped"), QStringLiteral("停用")};
+        stopped.checkBox = true;
+        model->setColumns({{QStringLiteral("ItemCode"), QStringLiteral("编号")},
+                           {QStringLiteral("ItemName"), QStringLiteral("名称")},
                            qty,
-                           {QStringLiteral("Remark"), QStringLiteral("备注"), 200},
-                           {QStringLiteral("Secret"), QStringLiteral("内部"), 60}});
+                           {QStringLiteral("Remark"), QStringLiteral("备注")},
+                           {QStringLiteral("Secret"), QStringLiteral("内部")},
+                           stopped});
         view.setModel(model);
         for (int c = 0; c < model->columnCount(); ++c)
-            view.setColumnWidth(c, model->columns()[c].width);
+            view.setColumnWidth(c, kWidths[c] * widthFactor);
         view.setColumnHidden(4, true);
         view.resize(300, 150);
     }
@@ -189,12 +203,13 @@ private slots:
         m_t = std::make_unique<test::TestDb>(false);
         db::Database &d = m_t->db();
         d.exec(QStringLiteral("CREATE TABLE TPrintSample (SeqNo INTEGER NOT NULL PRIMARY KEY, ItemCode VARCHAR(20) NOT NULL, "
-                              "ItemName VARCHAR(100), Qty NUMERIC(12,2), Remark VARCHAR(400), Secret VARCHAR(20))"));
+                              "ItemName VARCHAR(100), Qty NUMERIC(12,2), Remark VARCHAR(400), Secret VARCHAR(20), "
+                              "Stopped SMALLINT NOT NULL DEFAULT 0)"));
         db::Transaction tr(d);
         for (int r = 0; r < 400; ++r)
-            d.exec(QStringLiteral("INSERT INTO TPrintSample VALUES (?, ?, ?, ?, ?, ?)"),
+            d.exec(QStringLiteral("INSERT INTO TPrintSample VALUES (?, ?, ?, ?, ?, ?, ?)"),
                    {r + 1, code(r), QStringLiteral("红色棉布%1号").arg(r + 1), (r + 1) * 1.5,
-                    r == kLongRemarkRow ? kLongRemark : QString(), QStringLiteral("SECRET")});
+                    r == kLongRemarkRow ? kLongRemark : QString(), QStringLiteral("SECRET"), r % 3 == 0 ? 1 : 0});
         tr.commit();
     }
 
@@ -243,25 +258,29 @@ private slots:
     }
 
     // What reaches paper: every row once and in order, the visible columns
-    // only, titles on every page, widths as on screen, long text whole.
+    // only, titles on every page, widths as on screen, long text whole, ticks.
+    // A grid wider than the page is shrunk onto it.
     void printedContent_data()
     {
         QTest::addColumn<int>("rows");
-        QTest::newRow("one page") << 5;
-        QTest::newRow("several pages") << 250;
+        QTest::addColumn<int>("widthFactor");
+        QTest::newRow("one page") << 5 << 1;
+        QTest::newRow("several pages") << 250 << 1;
+        QTest::newRow("wider than the page") << 250 << 4;
     }
 
     void printedContent()
     {
         QFETCH(int, rows);
-        SampleGrid grid(m_t->db(), rows);
+        QFETCH(int, widthFactor);
+        SampleGrid grid(m_t->db(), rows, widthFactor);
         const TGridPrinter gp(&grid.view, kTitle);
         const int pages = gp.pageCount(a4Layout());
         QCOMPARE(pages, GridPageCount(&grid.view, kTitle));
         int next = 0;   // the next row expected
         for (int page = 0; page < pages; ++page) {
             const PageRecord rec = recordPage(gp, page);
-            for (const char *s : {"面料库存表", "编号", "名称", "数量", "备注"})
+            for (const char *s : {"面料库存表", "编号", "名称", "数量", "备注", "停用"})
                 QVERIFY2(rec.text.contains(QString::fromUtf8(s)), s);
             QVERIFY(rec.text.contains(noSpaces(QStringLiteral("第 %1 页 共 %2 页").arg(page + 1).arg(pages))));
             QVERIFY(!rec.text.contains(QStringLiteral("内部")));
@@ -274,19 +293,23 @@ private slots:
                 QVERIFY(rec.text.contains(noSpaces(QStringLiteral("红色棉布%1号").arg(r + 1))));
             }
             QVERIFY(!rec.text.contains(code(last)));   // no row on two pages
+            int ticked = 0;
+            for (int r = first; r < last; ++r)
+                ticked += r % 3 == 0;
+            QCOMPARE(int(rec.text.count(QStringLiteral("√"))), ticked);
             if (first <= kLongRemarkRow && kLongRemarkRow < last)
                 QVERIFY(rec.text.contains(noSpaces(kLongRemark)));
             next = last;
 
-            // column edges in proportion to the screen widths 80, 160, 70, 200
+            // column edges in proportion to the widths on screen
             QList<qreal> xs = rec.verticalLines;
             std::sort(xs.begin(), xs.end());
             xs.erase(std::unique(xs.begin(), xs.end(), [](qreal a, qreal b) { return std::abs(a - b) < 1; }), xs.end());
-            QCOMPARE(xs.size(), 5);
+            const QList<qreal> expected{0, 80, 240, 310, 510, 550};
+            QCOMPARE(xs.size(), expected.size());
             const qreal width = xs.last() - xs.first();
-            const QList<qreal> expected{0, 80, 240, 310, 510};
             for (int i = 0; i < xs.size(); ++i)
-                QVERIFY(std::abs((xs[i] - xs.first()) / width - expected[i] / 510) < 0.002);
+                QVERIFY(std::abs((xs[i] - xs.first()) / width - expected[i] / expected.last()) < 0.002);
             // fit to the page width: the printable width of A4 with 1 mm margins, at 1200 dpi
             QVERIFY2(std::abs(width - a4Layout().paintRectPixels(1200).width()) < 2, qPrintable(QString::number(width)));
         }
@@ -443,7 +466,7 @@ private slots:
             during[QStringLiteral("stop")] = form->ToolButton_Stop->isEnabled();
             during[QStringLiteral("close")] = form->ToolButton_Close->isEnabled();
             if (byEscape)
-                QTest::keyClick(form.get(), Qt::Key_Escape);
+                QTest::keyClick(pageView(*form), Qt::Key_Escape);
             else
                 form->close();
             during[QStringLiteral("visible")] = form->isVisible();
@@ -463,7 +486,7 @@ private slots:
         if (byEscape) {
             QVERIFY(form->ToolButton_Close->isEnabled());
             QVERIFY(!form->ToolButton_Stop->isEnabled());
-            QTest::keyClick(form.get(), Qt::Key_Escape);   // idle: Escape closes
+            QTest::keyClick(pageView(*form), Qt::Key_Escape);   // idle: Escape closes
             QVERIFY(!form->isVisible());
         }
     }
@@ -594,6 +617,8 @@ private slots:
         QVERIFY(form->grab().save(dir + QStringLiteral("/preview-window.png")));
         const TGridPrinter gp(&grid.view, kTitle);
         QVERIFY(gp.renderPage(a4Layout(), 0, 150).save(dir + QStringLiteral("/page1.png")));
+        SampleGrid wide(m_t->db(), 60, 4);
+        QVERIFY(TGridPrinter(&wide.view, kTitle).renderPage(a4Layout(), 0, 150).save(dir + QStringLiteral("/page1-wide.png")));
         QVERIFY(PrintGridToPdf(&grid.view, kTitle, dir + QStringLiteral("/grid.pdf")));
     }
 
