@@ -233,7 +233,7 @@ private slots:
         QVERIFY(form);
         const int pages = form->pageCount();
         QCOMPARE(pages > 1, severalPages);
-        QCOMPARE(pages, GridPageCount(&grid.view, kTitle));
+        QCOMPARE(pages, form->gridPrinter()->pageCount(form->printer()->pageLayout()));
         QCOMPARE(form->currentPage(), 1);
         QCOMPARE(form->statusText(), QStringLiteral("第 1 页 共 %1 页").arg(pages));
         QVERIFY(!form->ToolButton_PriorPage->isEnabled());
@@ -435,6 +435,31 @@ private slots:
         QVERIFY(QFontMetrics(TGridPrinter::printFont()).inFont(QChar(0x5E03)));   // 布
     }
 
+    // 打印 on the current printer; only where a printer is installed.
+    void printOnPrinter()
+    {
+        if (!TPreviewForm::printerInstalled())
+            QSKIP("no printer installed");
+        SampleGrid grid(m_t->db(), 120);
+        auto form = openForm(grid);
+        QVERIFY(form);
+        test::RecordingSink sink;
+        QVERIFY(form->ToolButton_Print->isEnabled());
+        QCOMPARE(form->printer()->outputFormat(), QPrinter::NativeFormat);
+        QList<int> printed;
+        bool stopEnabled = false;
+        connect(form.get(), &TPreviewForm::pagePrinted, this, [&](int page, int) {
+            printed << page;
+            stopEnabled = form->ToolButton_Stop->isEnabled() && !form->ToolButton_Print->isEnabled();
+        });
+        QTest::mouseClick(form->ToolButton_Print, Qt::LeftButton);
+        QCOMPARE(sink.texts, QStringList());
+        QCOMPARE(printed.size(), form->pageCount());
+        QVERIFY(stopEnabled);
+        QVERIFY(form->ToolButton_Print->isEnabled());
+        QVERIFY(!form->ToolButton_Stop->isEnabled());
+    }
+
     // Escape stops the job and keeps the preview; closing stops it and
     // closes the preview once the job has ended.
     void stopWhilePrinting_data()
@@ -570,12 +595,12 @@ private slots:
     {
         SampleGrid grid(m_t->db(), 250);
         grid.view.show();
-        const int expectedPages = GridPageCount(&grid.view, kTitle);
         QPointer<TPreviewForm> seen;
         const void *first = nullptr;
         const void *again = nullptr;
         bool modal = false;
         int pages = 0;
+        int expectedPages = -1;
         QString caption;
         QTimer::singleShot(0, this, [&] {
             seen = TPreviewForm::current();
@@ -584,6 +609,7 @@ private slots:
                 return;
             modal = seen->isModal();
             pages = seen->pageCount();
+            expectedPages = seen->gridPrinter()->pageCount(seen->printer()->pageLayout());
             caption = seen->windowTitle();
             PreviewGrid(&grid.view, kTitle);   // one preview at a time
             again = TPreviewForm::current();
@@ -603,6 +629,28 @@ private slots:
         QVERIFY(!TPreviewForm::current());
     }
 
+    // A grid with no visible column prints its title on one page; no grid, no window.
+    void nothingToShow()
+    {
+        SampleGrid grid(m_t->db(), 30);
+        for (int c = 0; c < grid.model->columnCount(); ++c)
+            grid.view.setColumnHidden(c, true);
+        const TGridPrinter gp(&grid.view, kTitle);
+        QCOMPARE(gp.columnCount(), 0);
+        QCOMPARE(gp.pageCount(a4Layout()), 1);
+        const PageRecord rec = recordPage(gp, 0);
+        QVERIFY(rec.text.contains(kTitle));
+        QVERIFY(!rec.text.contains(code(0)));
+        const QString path = m_dir.filePath(QStringLiteral("empty.pdf"));
+        QVERIFY(PrintGridToPdf(&grid.view, kTitle, path));
+        QCOMPARE(pdfPages(path), 1);
+
+        test::RecordingSink sink;
+        PreviewGrid(nullptr, kTitle);
+        QVERIFY(!TPreviewForm::current());
+        QVERIFY(sink.texts.isEmpty());
+    }
+
     // Pictures of the window and of a printed page, for a person to look at.
     void snapshots()
     {
@@ -613,6 +661,7 @@ private slots:
         auto form = openForm(grid);
         QVERIFY(form);
         form->resize(900, 700);
+        form->setZoom(8);
         QTest::qWait(100);
         QVERIFY(form->grab().save(dir + QStringLiteral("/preview-window.png")));
         const TGridPrinter gp(&grid.view, kTitle);
