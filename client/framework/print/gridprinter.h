@@ -1,6 +1,5 @@
 #pragma once
 #include <QFont>
-#include <QList>
 #include <QPageLayout>
 #include <QString>
 #include <functional>

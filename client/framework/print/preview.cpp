@@ -74,7 +74,9 @@ TPreviewForm::TPreviewForm(QWidget *parent) : TBaseForm(parent), m_printer(std::
     setWindowTitle(QStringLiteral("Preview"));
     m_hasPrinter = printerInstalled();
     if (!m_hasPrinter)
-        m_printer->setOutputFormat(QPrinter::PdfFormat);
+        m_printer->setOutputFormat(QPrinter::PdfFormat);   // pages laid out on A4 for 打印到PDF
+    else if (m_printer->outputFormat() != QPrinter::NativeFormat)
+        m_printer->setPrinterName(QPrinterInfo::availablePrinterNames().constFirst());   // printers, but no default
     TGridPrinter().preparePrinter(*m_printer);
 
     Splitter = new QSplitter(Qt::Vertical, this);
@@ -306,14 +308,7 @@ void TPreviewForm::printAll()
 {
     if (m_printing || !m_hasPrinter)
         return;
-    const std::shared_ptr<QPrinter> printer = m_printer;
-    if (printer->outputFormat() != QPrinter::NativeFormat) {
-        printer->setPrinterName(QPrinterInfo::defaultPrinterName().isEmpty() ? QPrinterInfo::availablePrinterNames().value(0)
-                                                                             : QPrinterInfo::defaultPrinterName());
-        if (m_grid)
-            m_grid->preparePrinter(*printer);
-        Preview->updatePreview();
-    }
+    const std::shared_ptr<QPrinter> printer = m_printer;   // outlives the window if it goes
     runJob(*printer);
 }
 
