@@ -4,6 +4,7 @@
 #include "formregistry.h"
 #include "gridexport.h"
 #include "messages.h"
+#include "print/preview.h"
 
 #include <QAction>
 #include <QApplication>
@@ -299,7 +300,11 @@ void TBaseGridDBForm::deleteRecord()
 
 void TBaseGridDBForm::printGrid()
 {
-    // the grid print preview is wired in when it lands
+    try {
+        PreviewGrid(DBGridH->view(), windowTitle(), this);
+    } catch (const std::exception &e) {
+        ShowInfo(QString::fromLocal8Bit(e.what()));
+    }
 }
 
 void TBaseGridDBForm::applyFilterText(const QString &text)
@@ -507,6 +512,7 @@ TBaseStatForm::TBaseStatForm(QWidget *parent) : TBaseForm(parent)
     Action_Filter->setEnabled(false);
     Action_Preview->setEnabled(false);
     connect(Action_Close, &QAction::triggered, this, &QWidget::close);
+    connect(Action_Print, &QAction::triggered, this, [this] { PreviewGrid(DBGridH->view(), windowTitle(), this); });
     connect(Action_Prior, &QAction::triggered, this, [this] {
         if (ClientDataSetH->isOpen())
             ClientDataSetH->prior();

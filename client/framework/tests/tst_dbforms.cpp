@@ -2,6 +2,7 @@
 #include "dm.h"
 #include "formregistry.h"
 #include "gridexport.h"
+#include "print/preview.h"
 #include "recordingsink.h"
 #include "settings.h"
 #include "formfixture.h"
@@ -275,6 +276,22 @@ private slots:
         f.Action_Filter->trigger();
         QCOMPARE(f.ClientDataSetH->rowCount(), 3);
         QVERIFY(f.ClientDataSetH->filterText().isEmpty());
+    }
+
+    void printOpensThePreview()
+    {
+        db().exec(QStringLiteral("INSERT INTO TTestItem VALUES ('A', '甲', 1), ('B', '乙', 2)"));
+        TTestItemListForm f;
+        f.setWindowTitle(QStringLiteral("物品"));
+        f.show();
+        int pages = 0;
+        test::onModal<TPreviewForm>([&](TPreviewForm *p) {
+            pages = p->pageCount();
+            p->reject();
+        });
+        f.Action_Print->trigger();
+        QCOMPARE(pages, 1);
+        QVERIFY(!TPreviewForm::current());
     }
 
     void exports_data()
