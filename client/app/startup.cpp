@@ -1,4 +1,5 @@
 #include "startup.h"
+#include "clientforms.h"
 #include "connectiondialog.h"
 #include "currentuser.h"
 #include "db/schema.h"
@@ -80,6 +81,7 @@ int RunClient(const QString &udlPath)
         userCode = login.userCode();
     }
     LoadCurrentUser(userCode, true);
+    RegisterClientForms();
     TProductSheduleForm main;
     main.show();
     main.raise();
