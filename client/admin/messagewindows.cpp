@@ -16,6 +16,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMenu>
 #include <QPainter>
 #include <QPlainTextEdit>
@@ -216,6 +217,7 @@ void TMessageManage::showEvent(QShowEvent *e)
     // the remembered size is that of the closed window
     fillHistory();
     setHistoryOpen(false, false);
+    Memo_Reply->setFocus();
     Timer1->start();
 }
 
@@ -334,6 +336,8 @@ TMessageManageAll::TMessageManageAll(QWidget *parent) : TBaseForm(parent)
                              {QStringLiteral("ToUser"), QStringLiteral("接收者"), 100}});
     DBGrid_Talk = grid(right, "DBGrid_Talk", m_talkModel);
     DBMemo_Talk = memo(right, "DBMemo_Talk", true);
+    right->setStretchFactor(0, 3);
+    right->setStretchFactor(1, 1);
     split->setStretchFactor(1, 1);
     split->setSizes({170, 430});
     manage->addWidget(split);
@@ -355,6 +359,8 @@ TMessageManageAll::TMessageManageAll(QWidget *parent) : TBaseForm(parent)
     DBGrid_All->setSelectionMode(QAbstractItemView::ExtendedSelection);
     DBGrid_All->setContextMenuPolicy(Qt::CustomContextMenu);
     DBMemo_All = memo(allSplit, "DBMemo_All", true);
+    allSplit->setStretchFactor(0, 3);
+    allSplit->setStretchFactor(1, 1);
     all->addWidget(allSplit, 1);
     all->addWidget(label(TabSheet_All, "Label_Hint", "按Shift键选择多条记录,按Del删除."));
     PageControl1->addTab(TabSheet_All, QStringLiteral("所有信息"));
@@ -398,6 +404,10 @@ void TMessageManageAll::showEvent(QShowEvent *e)
     if (m_backgroundDone)
         return;
     m_backgroundDone = true;
+    // a child window is activated by its area, not by the desktop
+    if (auto *sub = qobject_cast<QMdiSubWindow *>(parentWidget()))
+        connect(sub, &QMdiSubWindow::aboutToActivate, this, &TMessageManageAll::showTodaysMessages);
+    showTodaysMessages();
     // the frame's background picture gives way to a plain one, and stays so
     for (QWidget *p = parentWidget(); p; p = p->parentWidget()) {
         if (auto *area = qobject_cast<QMdiArea *>(p)) {

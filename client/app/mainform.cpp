@@ -7,6 +7,7 @@
 #include "messagestore.h"
 #include "messagewindows.h"
 #include "moduleserver.h"
+#include "navigator.h"
 #include "qorvan/module.h"
 #include "screentexts.h"
 #include "session.h"
@@ -54,6 +55,11 @@ QBrush backgroundPicture()
 }
 
 } // namespace
+
+QIcon ClientIcon()
+{
+    return TileIcon(QStringLiteral("Q"), QColor(52, 101, 164), 32);
+}
 
 TProductSheduleForm::TProductSheduleForm(QWidget *parent) : QMainWindow(parent)
 {

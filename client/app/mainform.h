@@ -1,4 +1,5 @@
 #pragma once
+#include <QIcon>
 #include <QMainWindow>
 #include <QSqlDatabase>
 #include <memory>
@@ -14,6 +15,9 @@ class QTimer;
 namespace qorvan {
 
 class ModuleServer;
+
+// The program's icon: its windows and child windows carry it.
+QIcon ClientIcon();
 
 // The multi-document frame: the menu, the navigator, the status bar with
 // the user and the clock, message polling and module dispatch.

@@ -5,7 +5,6 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
-#include <QStyle>
 #include <QToolButton>
 
 namespace qorvan {
@@ -28,9 +27,9 @@ protected:
     {
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
-        if (m_o == Qt::Vertical) {
-            p.translate(width(), 0);
-            p.rotate(90);
+        if (m_o == Qt::Vertical) {   // pointing up: what feeds the flow
+            p.translate(0, height());
+            p.rotate(-90);
         }
         const qreal w = m_o == Qt::Horizontal ? width() : height();
         const qreal h = m_o == Qt::Horizontal ? height() : width();
@@ -52,18 +51,28 @@ private:
     Qt::Orientation m_o;
 };
 
-QStyle::StandardPixmap iconOf(int i)
-{
-    static const QStyle::StandardPixmap icons[] = {
-        QStyle::SP_FileDialogDetailedView, QStyle::SP_FileDialogListView, QStyle::SP_FileDialogContentsView,
-        QStyle::SP_ComputerIcon,           QStyle::SP_DirIcon,            QStyle::SP_DirOpenIcon,
-        QStyle::SP_FileDialogInfoView,     QStyle::SP_MessageBoxInformation, QStyle::SP_DriveHDIcon,
-        QStyle::SP_DesktopIcon,
-    };
-    return icons[i % int(std::size(icons))];
-}
-
 } // namespace
+
+QIcon TileIcon(const QString &text, const QColor &colour, int size)
+{
+    QPixmap p(size, size);
+    p.fill(Qt::transparent);
+    QPainter painter(&p);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QLinearGradient g(0, 0, 0, size);
+    g.setColorAt(0, colour.lighter(135));
+    g.setColorAt(1, colour);
+    painter.setPen(colour.darker(130));
+    painter.setBrush(g);
+    painter.drawRoundedRect(QRectF(1.5, 1.5, size - 3, size - 3), size / 5.0, size / 5.0);
+    QFont f = painter.font();
+    f.setPixelSize(size / 2);
+    f.setBold(true);
+    painter.setFont(f);
+    painter.setPen(Qt::white);
+    painter.drawText(QRect(0, 0, size, size), Qt::AlignCenter, text.left(1));
+    return QIcon(p);
+}
 
 const QList<TNavigaterForm::Button> &TNavigaterForm::buttons()
 {
@@ -94,8 +103,12 @@ TNavigaterForm::TNavigaterForm(QWidget *parent) : TBaseForm(parent)
         auto *t = new QToolButton(this);
         t->setObjectName(QString::fromLatin1(b.name));
         t->setText(QString::fromUtf8(b.caption));
-        t->setIcon(style()->standardIcon(iconOf(i++)));
-        t->setIconSize(QSize(32, 32));
+        // the flow of orders in blue, what feeds it in green, messages in amber
+        static const QColor colours[] = {QColor(52, 101, 164), QColor(78, 154, 6), QColor(196, 127, 0)};
+        const int group = i < 4 ? 0 : (i == 7 ? 2 : 1);
+        ++i;
+        t->setIcon(TileIcon(t->text(), colours[group], 40));
+        t->setIconSize(QSize(40, 40));
         t->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
         t->setAutoRaise(true);
         t->setMinimumSize(104, 68);
@@ -104,8 +117,8 @@ TNavigaterForm::TNavigaterForm(QWidget *parent) : TBaseForm(parent)
             connect(t, &QToolButton::clicked, this, [opens] { ShowFormByName(opens); });
         made << t;
     }
-    // the order of the work, left to right: template, order, schedule, monitor;
-    // below them what feeds it
+    // the order of the work, left to right: template, order, schedule,
+    // monitor; below them, with arrows up, what feeds it
     auto place = [&](int button, int row, int col) { grid->addWidget(made[button], row, col, Qt::AlignCenter); };
     auto arrow = [&](Qt::Orientation o, int row, int col) { grid->addWidget(new ArrowShape(o, this), row, col, Qt::AlignCenter); };
     place(0, 0, 0);

@@ -1,9 +1,14 @@
 #pragma once
 #include "baseform.h"
 
+#include <QIcon>
+
 class QToolButton;
 
 namespace qorvan {
+
+// A picture: the first character of a text on a rounded tile of a colour.
+QIcon TileIcon(const QString &text, const QColor &colour, int size);
 
 // "导航": picture buttons along the flow of the work, each opening a window.
 class TNavigaterForm : public TBaseForm {

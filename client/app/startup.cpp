@@ -64,6 +64,7 @@ std::unique_ptr<TDM> ConnectDataModule(const QString &udlPath)
 
 int RunClient(const QString &udlPath)
 {
+    QApplication::setWindowIcon(ClientIcon());
     std::unique_ptr<TDM> dm = ConnectDataModule(udlPath);
     if (!dm)
         return 1;

@@ -206,9 +206,14 @@ private slots:
         QCOMPARE(subWindowsNamed(*w, QStringLiteral("TNavigaterForm")), 1);
         QCOMPARE(w->mdiArea()->activeSubWindow()->widget()->objectName(), QStringLiteral("TNavigaterForm"));
         QVERIFY(!w->backgroundPictureShown());   // the message centre took it away
-        // activating the child window shows today's messages
+        // today's messages when it opened, and again whenever it is activated
+        auto *centre = static_cast<TMessageManageAll *>(first);
+        QVERIFY(centre->Memo_Today->toPlainText().contains(QStringLiteral("今天开会")));
+        put(QStringLiteral("bob"), QStringLiteral("me"), QStringLiteral("改到三点"));
+        QVERIFY(!centre->Memo_Today->toPlainText().contains(QStringLiteral("改到三点")));
         w->DispatchModule(1);
-        QTRY_VERIFY(static_cast<TMessageManageAll *>(first)->Memo_Today->toPlainText().contains(QStringLiteral("今天开会")));
+        QVERIFY(centre->Memo_Today->toPlainText().contains(QStringLiteral("改到三点")));
+        QCOMPARE(count(QStringLiteral("Readed = 0")), 0);
         // a closed window is freed; the next request makes a new one
         QPointer<QWidget> gone(first);
         first->close();
