@@ -134,7 +134,6 @@ QIcon landingIcon(bool online)
 
 TMessageManage::TMessageManage(QWidget *parent) : TBaseForm(parent)
 {
-    ++g_openReceived;
     setWindowTitle(QStringLiteral("收到信息"));
     setWindowFlag(Qt::WindowStaysOnTopHint);
 
@@ -185,7 +184,8 @@ TMessageManage::TMessageManage(QWidget *parent) : TBaseForm(parent)
 
 TMessageManage::~TMessageManage()
 {
-    --g_openReceived;
+    if (!m_other.isEmpty())
+        --g_openReceived;
 }
 
 int TMessageManage::openCount()
@@ -195,6 +195,9 @@ int TMessageManage::openCount()
 
 void TMessageManage::setOtherUser(const QString &userCode, const QString &userName)
 {
+    // only a window with a sender holds the polling back; one opened by
+    // name has nobody to wait for
+    g_openReceived += int(!userCode.isEmpty()) - int(!m_other.isEmpty());
     m_other = userCode;
     Edit_UserCode->setText(userCode);
     Edit_UserName->setText(userName);

@@ -28,8 +28,8 @@ public:
     void setOtherUser(const QString &userCode, const QString &userName);
     const QString &otherUser() const { return m_other; }
     bool historyOpen() const { return m_historyOpen; }
-    // Received-message windows that exist now; the main window's polling
-    // waits while there is one.
+    // Received-message windows of a sender that exist now; the main
+    // window's polling waits while there is one.
     static int openCount();
 
     static constexpr int HistoryHeight = 118;

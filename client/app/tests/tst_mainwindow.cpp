@@ -294,8 +294,10 @@ private slots:
         auto w = makeMain();
         QVERIFY(w->moduleServer()->isListening());
         const QFileInfo socket(ModuleSocketPath());
-        QVERIFY(socket.absolutePath().startsWith(m_runtime.path()));
-        QCOMPARE(QFileInfo(socket.absolutePath()).permissions() & (QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup | QFile::ReadOther | QFile::WriteOther | QFile::ExeOther), QFile::Permissions());
+        QCOMPARE(socket.absolutePath(), QFileInfo(m_runtime.path()).absoluteFilePath());
+        const QFile::Permissions others = QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup | QFile::ReadOther
+                                          | QFile::WriteOther | QFile::ExeOther;
+        QCOMPARE(socket.permissions() & others, QFile::Permissions());
         // a second client of the same user does not take the socket over
         TProductSheduleForm second;
         second.Timer1->stop();
@@ -321,6 +323,33 @@ private slots:
         QVERIFY(late.waitForFinished(10000));
         QCOMPARE(late.exitCode(), 1);
         QVERIFY(late.readAllStandardError().contains("no running client"));
+    }
+
+    void noSocketInAFolderOthersCanEnter()
+    {
+        QTemporaryDir shared;
+        QFile::setPermissions(shared.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadOther
+                                                 | QFile::WriteOther | QFile::ExeOther);
+        qputenv("XDG_RUNTIME_DIR", QFile::encodeName(shared.path()));
+        ModuleServer s;
+        QString why;
+        const bool listening = s.listen(&why);
+        qputenv("XDG_RUNTIME_DIR", QFile::encodeName(m_runtime.path()));
+        QVERIFY(!listening);
+        QVERIFY2(why.contains(QStringLiteral("not a private folder")), qPrintable(why));
+        QVERIFY(!QFile::exists(shared.filePath(QStringLiteral("qorvan-module.sock"))));
+    }
+
+    void aWindowOpenedByNameDoesNotStopThePolling()
+    {
+        auto w = makeMain();
+        QWidget *empty = ShowFormByName(QStringLiteral("TMessageManage"));
+        QVERIFY(empty);
+        QCOMPARE(TMessageManage::openCount(), 0);
+        put(QStringLiteral("ann"), QStringLiteral("me"), QStringLiteral("有空吗"));
+        ModalWatcher watcher;
+        w->TimerTick();
+        QCOMPARE(watcher.senders, QStringList{QStringLiteral("ann")});
     }
 
     void pollingOpensOneWindowPerSenderInTurn()
