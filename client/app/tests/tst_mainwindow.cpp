@@ -206,6 +206,15 @@ private slots:
         QCOMPARE(subWindowsNamed(*w, QStringLiteral("TNavigaterForm")), 1);
         QCOMPARE(w->mdiArea()->activeSubWindow()->widget()->objectName(), QStringLiteral("TNavigaterForm"));
         QVERIFY(!w->backgroundPictureShown());   // the message centre took it away
+        // the window menu lists the open child windows, the active one checked
+        auto *windows = w->findChild<QMenu *>(QStringLiteral("N_Window"));
+        for (int round = 0; round < 2; ++round) {   // filled afresh each time it opens
+            emit windows->aboutToShow();
+            QStringList listed;
+            for (QAction *a : windows->actions().mid(3))
+                listed << (a->isSeparator() ? QStringLiteral("-") : a->text() + (a->isChecked() ? QStringLiteral("*") : QString()));
+            QCOMPARE(listed, QStringList({"-", "&1 导航*", "&2 信息管理"}));
+        }
         // today's messages when it opened, and again whenever it is activated
         auto *centre = static_cast<TMessageManageAll *>(first);
         QVERIFY(centre->Memo_Today->toPlainText().contains(QStringLiteral("今天开会")));
