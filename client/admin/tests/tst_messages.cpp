@@ -324,7 +324,15 @@ private slots:
         if (popup)
             sink.answers << QMessageBox::Ok;
         sink.answers << (yes ? QMessageBox::Yes : QMessageBox::No);
-        w.deleteSelected(popup);
+        if (popup) {
+            w.deleteSelected(true);
+        } else {
+            w.show();
+            w.activateWindow();
+            w.DBGrid_All->setFocus();
+            QTRY_VERIFY(w.DBGrid_All->hasFocus());
+            QTest::keyClick(w.DBGrid_All, Qt::Key_Delete);
+        }
         QCOMPARE(sink.texts, texts);
         QCOMPARE(contents(QStringLiteral("1 = 1")), left);
         QCOMPARE(w.DBGrid_All->model()->rowCount(), left.size());
