@@ -1,14 +1,68 @@
+#include "db/error.h"
 #include "db/procedures.h"
+#include "messages.h"
+#include "moduleserver.h"
 #include "settings.h"
 #include "startup.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QDir>
+#include <QTextStream>
+#include <cstring>
+
+namespace {
+
+// The application's one default error report: a failure no handler caught
+// ends the current command with its text, and the program goes on.
+class ClientApplication : public QApplication {
+public:
+    using QApplication::QApplication;
+    bool notify(QObject *receiver, QEvent *e) override
+    {
+        try {
+            return QApplication::notify(receiver, e);
+        } catch (const qorvan::db::DbError &error) {
+            qorvan::ShowInfo(error.text());
+        } catch (const std::exception &error) {
+            qorvan::ShowInfo(QString::fromLocal8Bit(error.what()));
+        }
+        return false;
+    }
+};
+
+// "qorvan --module N": hands N to the running client of this user; no
+// window, no database.
+int sendModule(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    QCommandLineParser p;
+    p.addOption({QStringLiteral("module"), QStringLiteral("Module number for the running client."), QStringLiteral("id")});
+    p.process(app);
+    bool ok = false;
+    const int id = p.value(QStringLiteral("module")).toInt(&ok);
+    QTextStream err(stderr);
+    if (!ok) {
+        err << "qorvan: --module takes a number\n";
+        return 2;
+    }
+    QString why;
+    if (!qorvan::SendModuleRequest(id, &why)) {
+        err << "qorvan: " << why << '\n';
+        return 1;
+    }
+    return 0;
+}
+
+} // namespace
 
 int main(int argc, char **argv)
 {
-    QApplication app(argc, argv);
+    for (int i = 1; i < argc; ++i)
+        if (std::strcmp(argv[i], "--module") == 0 || std::strncmp(argv[i], "--module=", 9) == 0)
+            return sendModule(argc, argv);
+
+    ClientApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Zurozad UZA"));
     QApplication::setApplicationDisplayName(QStringLiteral("Zurozad UZA"));
     QCommandLineParser p;
@@ -16,6 +70,8 @@ int main(int argc, char **argv)
     p.addOption({QStringLiteral("settings"), QStringLiteral("Folder of the .onf settings files."), QStringLiteral("dir")});
     p.addOption({QStringLiteral("udl"), QStringLiteral("Connection.udl to use (default: beside the program)."),
                  QStringLiteral("file")});
+    p.addOption({QStringLiteral("module"), QStringLiteral("Ask the running client to open module N of TSysModule."),
+                 QStringLiteral("id")});
     p.process(app);
     if (p.isSet(QStringLiteral("settings")))
         qorvan::setSettingsFolder(p.value(QStringLiteral("settings")));

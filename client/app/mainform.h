@@ -1,25 +1,72 @@
 #pragma once
+#include <QIcon>
 #include <QMainWindow>
+#include <QSqlDatabase>
+#include <memory>
+#include <vector>
 
+class QAction;
 class QLabel;
+class QLibrary;
 class QMdiArea;
+class QMenu;
+class QTimer;
 
 namespace qorvan {
 
-// The multi-document main window.
+class ModuleServer;
+
+// The program's icon: its windows and child windows carry it.
+QIcon ClientIcon();
+
+// The multi-document frame: the menu, the navigator, the status bar with
+// the user and the clock, message polling and module dispatch.
 class TProductSheduleForm : public QMainWindow {
     Q_OBJECT
 public:
     explicit TProductSheduleForm(QWidget *parent = nullptr);
+    ~TProductSheduleForm() override;
     QMdiArea *mdiArea() const { return m_mdi; }
+
+    QTimer *Timer1;
+    QString statusText(int panel) const;
+    // Where type '1' modules are looked for: "Modules" beside the program.
+    QString modulesFolder;
+    int moduleHandleCount() const { return int(m_modules.size()); }
+    ModuleServer *moduleServer() const { return m_server; }
+    bool backgroundPictureShown() const;
+
+    // A plug-in file name as the Modules folder can hold it: no folder part.
+    static bool IsBareFileName(const QString &name);
+
+public slots:
+    // One poll: the clock; then, unless a received-message window is open,
+    // the clean-up and one received-message window per sender in turn.
+    void TimerTick();
+    // Opens module N of TSysModule: a window by name or a plug-in library.
+    void DispatchModule(int moduleId);
 
 protected:
     void showEvent(QShowEvent *e) override;
     void closeEvent(QCloseEvent *e) override;
 
 private:
+    void buildMenu();
+    void fillWindowMenu();
+    void arrangeIcons();
+    void openMail();
+    void loadModuleLibrary(const QString &unitName);
+    bool closeOtherWindows();
+    void releaseModules();
+
     QMdiArea *m_mdi;
-    QLabel *m_user;
+    QMenu *m_windowMenu = nullptr;
+    QList<QLabel *> m_panels;
+    QSqlDatabase m_connection;        // handed to plug-ins
+    std::vector<std::unique_ptr<QLibrary>> m_modules;
+    ModuleServer *m_server;
+    bool m_shown = false;
+    bool m_polling = false;
     bool m_loggedOut = false;
 };
 

@@ -1,4 +1,5 @@
 #include "startup.h"
+#include "clientforms.h"
 #include "connectiondialog.h"
 #include "currentuser.h"
 #include "db/schema.h"
@@ -63,6 +64,7 @@ std::unique_ptr<TDM> ConnectDataModule(const QString &udlPath)
 
 int RunClient(const QString &udlPath)
 {
+    QApplication::setWindowIcon(ClientIcon());
     std::unique_ptr<TDM> dm = ConnectDataModule(udlPath);
     if (!dm)
         return 1;
@@ -80,6 +82,7 @@ int RunClient(const QString &udlPath)
         userCode = login.userCode();
     }
     LoadCurrentUser(userCode, true);
+    RegisterClientForms();
     TProductSheduleForm main;
     main.show();
     main.raise();

@@ -1,0 +1,23 @@
+#pragma once
+#include <QString>
+
+class QMdiArea;
+class QWidget;
+
+namespace qorvan {
+
+// Where ShowFormByName opens child windows: the main window's area. Without
+// one, windows open on their own.
+void SetFormHost(QMdiArea *area);
+QMdiArea *FormHost();
+
+// The open window of that class name, or a new one of the registered class,
+// brought to the front. An unregistered name is announced; an empty one does
+// nothing. Returns the window, or nullptr.
+QWidget *ShowFormByName(const QString &className);
+// The open window of that class name, or nullptr.
+QWidget *FindFormByName(const QString &className);
+
+extern const QString NotProvidedText;
+
+} // namespace qorvan
