@@ -39,6 +39,20 @@ int valueFromColour(const QColor &colour)
     return colour.red() | (colour.green() << 8) | (colour.blue() << 16);
 }
 
+QPixmap swatch(const QColor &colour)
+{
+    // framed, so that white shows on a white row
+    static QHash<QRgb, QPixmap> cache;
+    auto it = cache.find(colour.rgb());
+    if (it == cache.end()) {
+        QPixmap p(14, 14);
+        p.fill(colour);
+        QPainter(&p).drawRect(0, 0, 13, 13);
+        it = cache.insert(colour.rgb(), p);
+    }
+    return *it;
+}
+
 void LookupModel::addLookup(const QString &field, const QString &codeField, const QList<Choice> &choices)
 {
     Lookup l{codeField, choices, {}};
@@ -85,7 +99,7 @@ QVariant LookupModel::data(const QModelIndex &index, int role) const
         case Qt::EditRole:
             return code;
         case Qt::DecorationRole:
-            return i < 0 || !l->choices[i].colour.isValid() ? QVariant() : QVariant(l->choices[i].colour);
+            return i < 0 || !l->choices[i].colour.isValid() ? QVariant() : QVariant(swatch(l->choices[i].colour));
         default:
             return {};
         }
@@ -93,7 +107,7 @@ QVariant LookupModel::data(const QModelIndex &index, int role) const
     if (role == Qt::DecorationRole && !m_colourField.isEmpty()
         && columns()[index.column()].field.compare(m_colourField, Qt::CaseInsensitive) == 0) {
         const QColor c = colourFromValue(dataSet()->valueAt(index.row(), m_colourField));
-        return c.isValid() ? QVariant(c) : QVariant();
+        return c.isValid() ? QVariant(swatch(c)) : QVariant();
     }
     return db::DataSetModel::data(index, role);
 }
@@ -139,13 +153,10 @@ QWidget *LookupDelegate::createEditor(QWidget *parent, const QStyleOptionViewIte
         return QStyledItemDelegate::createEditor(parent, option, index);
     auto *box = new QComboBox(parent);
     for (const Choice &c : *choices) {
-        if (c.colour.isValid()) {
-            QPixmap swatch(12, 12);
-            swatch.fill(c.colour);
-            box->addItem(QIcon(swatch), c.name, c.code);
-        } else {
+        if (c.colour.isValid())
+            box->addItem(QIcon(swatch(c.colour)), c.name, c.code);
+        else
             box->addItem(c.name, c.code);
-        }
     }
     return box;
 }

@@ -3,6 +3,7 @@
 
 #include <QColor>
 #include <QHash>
+#include <QPixmap>
 #include <QStyledItemDelegate>
 #include <functional>
 
@@ -26,6 +27,8 @@ QList<Choice> readChoices(db::Database &db, const QString &sql, const QString &c
 // the third.
 QColor colourFromValue(const QVariant &value);
 int valueFromColour(const QColor &colour);
+// A small framed square of the colour, as grids and drop-downs show it.
+QPixmap swatch(const QColor &colour);
 
 // The grid model of master-data windows: the data set's fields, plus
 // look-up columns that are not stored but show the name of the row a stored

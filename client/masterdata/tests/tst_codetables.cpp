@@ -300,7 +300,7 @@ private slots:
         QCOMPARE(ds.rowCount(), 1);
         QCOMPARE(ds.value(QStringLiteral("ColorValue")).toInt(), 0x563412);
         const QModelIndex cell = f->DataSourceH->index(0, f->DataSourceH->columnOfField(QStringLiteral("ColorValue")));
-        QCOMPARE(cell.data(Qt::DecorationRole).value<QColor>(), QColor(0x12, 0x34, 0x56));
+        QCOMPARE(cell.data(Qt::DecorationRole).value<QPixmap>().toImage().pixelColor(7, 7), QColor(0x12, 0x34, 0x56));
         if (!withRow)
             ds.setValue(QStringLiteral("ColorCode"), QStringLiteral("N"));
         QCOMPARE(m.db().scalar(QStringLiteral("SELECT COUNT(*) FROM TColor WHERE ColorValue = ?"), {0x563412}).toInt(), 0);
