@@ -190,11 +190,16 @@ QRect EllipsisDelegate::buttonRect(const QRect &cell)
 
 void EllipsisDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
 {
-    LookupDelegate::paint(painter, option, index);
-    if (!(option.state & QStyle::State_HasFocus))
+    if (!(option.state & QStyle::State_HasFocus)) {
+        LookupDelegate::paint(painter, option, index);
         return;
+    }
+    // the value keeps clear of the button
     QStyleOptionButton button;
     button.rect = buttonRect(option.rect);
+    QStyleOptionViewItem cell = option;
+    cell.rect.setRight(button.rect.left() - 1);
+    LookupDelegate::paint(painter, cell, index);
     button.text = QStringLiteral("…");
     button.state = QStyle::State_Enabled | QStyle::State_Raised;
     const QStyle *style = option.widget ? option.widget->style() : QApplication::style();

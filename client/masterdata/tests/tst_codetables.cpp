@@ -309,6 +309,24 @@ private slots:
         test::shot(f.get(), QStringLiteral("colour"));
     }
 
+    // The ellipsis button of the current colour cell opens the dialog.
+    void ellipsisButton()
+    {
+        m.db().exec(QStringLiteral("INSERT INTO TColor VALUES ('R', '大红', 255)"));
+        auto f = openForm(QStringLiteral("TColorForm"));
+        QTableView *view = f->DBGridH->view();
+        const QModelIndex cell = f->DataSourceH->index(0, f->DataSourceH->columnOfField(QStringLiteral("ColorValue")));
+        f->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(f.get()));
+        view->setFocus();
+        view->setCurrentIndex(cell);
+        test::shot(f.get(), QStringLiteral("colour-button"));
+        QColor preset;
+        test::onNextModal<QColorDialog>([&](QColorDialog *d) { preset = d->currentColor(); });
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, EllipsisDelegate::buttonRect(view->visualRect(cell)).center());
+        QCOMPARE(preset, QColor(255, 0, 0));
+    }
+
     void processCodeProposal_data()
     {
         QTest::addColumn<int>("rowsBefore");

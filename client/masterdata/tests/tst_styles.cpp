@@ -385,6 +385,17 @@ private slots:
         QCOMPARE(m.count(QStringLiteral("TStyleCupCode")), 1);
     }
 
+    // Typing stops at each column's width, so nothing is cut on saving.
+    void typingLimits()
+    {
+        auto f = openEdit();
+        QCOMPARE(f->Edit_StyleCode->maxLength(), 50);
+        QCOMPARE(f->Edit_StyleName->maxLength(), 100);
+        QCOMPARE(f->LabeledEdit_CupCode[0]->maxLength(), 50);
+        QCOMPARE(f->LabeledEdit_CupCode[1]->maxLength(), 10);
+        QCOMPARE(f->LabeledEdit_Size[23]->maxLength(), 10);
+    }
+
     void emptyCodeRefused()
     {
         test::RecordingSink sink;
