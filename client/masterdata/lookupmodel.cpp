@@ -145,10 +145,19 @@ LookupModel *replaceModel(db::DataSetModel *&model, db::DataSet *ds, QObject *ow
 
 // ------------------------------------------------------------- LookupDelegate
 
-QWidget *LookupDelegate::createEditor(QWidget *parent, const QStyleOptionViewItem &option, const QModelIndex &index) const
+namespace {
+
+const QList<Choice> *choicesAt(const QModelIndex &index)
 {
     const auto *model = qobject_cast<const LookupModel *>(index.model());
-    const QList<Choice> *choices = model ? model->choicesOf(index.column()) : nullptr;
+    return model ? model->choicesOf(index.column()) : nullptr;
+}
+
+} // namespace
+
+QWidget *LookupDelegate::createEditor(QWidget *parent, const QStyleOptionViewItem &option, const QModelIndex &index) const
+{
+    const QList<Choice> *choices = choicesAt(index);
     if (!choices)
         return QStyledItemDelegate::createEditor(parent, option, index);
     auto *box = new QComboBox(parent);
@@ -163,7 +172,7 @@ QWidget *LookupDelegate::createEditor(QWidget *parent, const QStyleOptionViewIte
 
 void LookupDelegate::setEditorData(QWidget *editor, const QModelIndex &index) const
 {
-    if (auto *box = qobject_cast<QComboBox *>(editor)) {
+    if (auto *box = qobject_cast<QComboBox *>(editor); box && choicesAt(index)) {
         box->setCurrentIndex(box->findData(index.data(Qt::EditRole).toString()));
         return;
     }
@@ -172,7 +181,7 @@ void LookupDelegate::setEditorData(QWidget *editor, const QModelIndex &index) co
 
 void LookupDelegate::setModelData(QWidget *editor, QAbstractItemModel *model, const QModelIndex &index) const
 {
-    if (auto *box = qobject_cast<QComboBox *>(editor)) {
+    if (auto *box = qobject_cast<QComboBox *>(editor); box && choicesAt(index)) {
         if (box->currentIndex() >= 0)
             model->setData(index, box->currentData(), Qt::EditRole);
         return;

@@ -356,9 +356,12 @@ private slots:
         if (existing) {
             m.db().exec(QStringLiteral("INSERT INTO TStyle (StyleCode, StyleName) VALUES ('F1', '旧名')"));
             m.db().exec(QStringLiteral("INSERT INTO TStyleSize (StyleCode, Size1) VALUES ('F1', 'S')"));
+            m.db().exec(QStringLiteral("INSERT INTO TStyleColor (ItemCode, ItemOrder, StyleCode, ColorCode) VALUES ('old', 1, 'F1', 'B')"));
         }
         test::RecordingSink sink;
         auto f = openEdit(QStringLiteral("F1"));
+        if (existing)
+            click(f->TabSheet_Color, "BitBtn_ColorDelete");   // the stored colour goes
         f->Edit_StyleName->setText(QStringLiteral("新名"));
         setSizes(*f, {"M"});
         addColour(*f, QStringLiteral("R"));
@@ -371,7 +374,8 @@ private slots:
         QCOMPARE(m.count(QStringLiteral("TStyle")), existing ? 1 : 0);
         QCOMPARE(stored(QStringLiteral("SELECT StyleName FROM TStyle")), existing ? QStringLiteral("旧名") : QString());
         QCOMPARE(stored(QStringLiteral("SELECT Size1 FROM TStyleSize")), existing ? QStringLiteral("S") : QString());
-        for (const char *table : {"TStyleCupCode", "TStyleColor", "TStylePattern"})
+        QCOMPARE(column(m.db(), QStringLiteral("SELECT ColorCode FROM TStyleColor")), existing ? QStringList{"B"} : QStringList{});
+        for (const char *table : {"TStyleCupCode", "TStylePattern"})
             QCOMPARE(m.count(QString::fromLatin1(table)), 0);
 
         f->ClientDataSet_StylePattern->setValue(QStringLiteral("StylePatternName"), QStringLiteral("背面"));
@@ -380,7 +384,7 @@ private slots:
         QVERIFY(!f->isVisible());
         QCOMPARE(stored(QStringLiteral("SELECT StyleName FROM TStyle")), QStringLiteral("新名"));
         QCOMPARE(stored(QStringLiteral("SELECT Size1 FROM TStyleSize")), QStringLiteral("M"));
-        QCOMPARE(stored(QStringLiteral("SELECT ColorCode FROM TStyleColor WHERE StyleCode = 'F1'")), QStringLiteral("R"));
+        QCOMPARE(column(m.db(), QStringLiteral("SELECT ColorCode FROM TStyleColor")), QStringList{"R"});
         QCOMPARE(stored(QStringLiteral("SELECT StylePatternName FROM TStylePattern")), QStringLiteral("背面"));
         QCOMPARE(m.count(QStringLiteral("TStyleCupCode")), 1);
     }
