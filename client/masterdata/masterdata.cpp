@@ -1,1 +1,21 @@
-// The master-data area; its windows register here as they are built.
+#include "masterdata.h"
+#include "codetables.h"
+#include "formregistry.h"
+#include "styles.h"
+#include "stylesizes.h"
+
+namespace qorvan::masterdata {
+
+void registerForms()
+{
+    registerCodeTableForms();
+    RegisterForm<TStyleListForm>(QStringLiteral("TStyleListForm"));
+    RegisterForm<TStyleEditForm>(QStringLiteral("TStyleEditForm"));
+}
+
+void registerProcedures()
+{
+    registerStyleSizeProcedure();
+}
+
+} // namespace qorvan::masterdata
