@@ -1,6 +1,8 @@
 #include "clientforms.h"
 #include "admin.h"
+#include "db/procedures.h"
 #include "formregistry.h"
+#include "masterdata.h"
 #include "navigator.h"
 
 namespace qorvan {
@@ -13,6 +15,10 @@ void RegisterClientForms()
     done = true;
     RegisterForm<TNavigaterForm>(QStringLiteral("TNavigaterForm"));
     RegisterAdminForms();
+    masterdata::registerForms();
+    // the database procedures each area owns
+    db::registerCoreProcedures();
+    masterdata::registerProcedures();
 }
 
 } // namespace qorvan

@@ -183,8 +183,10 @@ private slots:
                 ++announced;
             }
         }
-        QCOMPARE(opened, 2);   // the message centre and the navigator so far
-        QVERIFY(announced > 20);
+        // the message centre, the navigator and the master-data windows so far;
+        // the rest are announced until they are built
+        QVERIFY(opened >= 2 + 10);
+        QVERIFY(announced > 10);
         m_mailRequests.clear();
         w->findChild<QAction *>(QStringLiteral("N_Mail"))->trigger();
         QCOMPARE(m_mailRequests, QStringList{QStringLiteral("mailto:")});
