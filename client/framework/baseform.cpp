@@ -8,6 +8,7 @@
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QMdiSubWindow>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTextEdit>
@@ -65,7 +66,15 @@ void TBaseForm::showEvent(QShowEvent *e)
         const QString file = FormKey + QStringLiteral(".onf");
         const int h = ReadSetting(file, QStringLiteral("Size"), QStringLiteral("Form.Height"), QStringLiteral("420")).toInt();
         const int w = ReadSetting(file, QStringLiteral("Size"), QStringLiteral("Form.Width"), QStringLiteral("600")).toInt();
-        resize(w > 0 ? w : 600, h > 0 ? h : 420);
+        const QSize wanted(w > 0 ? w : 600, h > 0 ? h : 420);
+        if (auto *sub = qobject_cast<QMdiSubWindow *>(parentWidget())) {
+            // inside the main window the frame around the form takes the size
+            const QSize frame = sub->size() - size();
+            resize(wanted);
+            sub->resize(wanted + frame);
+        } else {
+            resize(wanted);
+        }
         ApplyScreenTexts(this, language);
     }
     QDialog::showEvent(e);
