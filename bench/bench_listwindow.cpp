@@ -30,11 +30,8 @@ int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    QString why;
-    if (!test::TestDb::available(&why)) {
-        qWarning("%s", qPrintable(why));
+    if (!bench::databaseReachable())
         return 1;
-    }
     QTemporaryDir dir;
     setSettingsFolder(dir.path());
     test::TestDb t;

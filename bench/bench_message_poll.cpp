@@ -15,11 +15,8 @@ using namespace qorvan;
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    QString why;
-    if (!test::TestDb::available(&why)) {
-        qWarning("%s", qPrintable(why));
+    if (!bench::databaseReachable())
         return 1;
-    }
     test::TestDb t;
     db::Database &db = t.db();
     TDM dm(db);

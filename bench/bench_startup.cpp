@@ -29,11 +29,8 @@ void runOnce(const QString &program, const QStringList &args, const QProcessEnvi
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    QString why;
-    if (!test::TestDb::available(&why)) {
-        qWarning("%s", qPrintable(why));
+    if (!bench::databaseReachable())
         return 1;
-    }
     test::TestDb t;
     // a believable set of users for the list
     for (int i = 0; i < 40; ++i)

@@ -26,6 +26,15 @@ QString engineName()
     return test::TestDb::engine() == db::Engine::SQLite ? QStringLiteral("SQLite") : QStringLiteral("PostgreSQL");
 }
 
+bool databaseReachable()
+{
+    QString why;
+    if (test::TestDb::available(&why))
+        return true;
+    qWarning("%s", qPrintable(why));
+    return false;
+}
+
 void makeBenchTable(db::Database &db, int n)
 {
     db.exec(db.dialect().expandScript(QStringLiteral(

@@ -9,6 +9,8 @@ namespace qorvan::bench {
 // Best of `rounds` runs, in milliseconds: the least disturbed measurement.
 double bestMs(int rounds, const std::function<void()> &work);
 QString engineName();
+// False, with the reason on standard error, when the engine asked for is not up.
+bool databaseReachable();
 // A table TBench of n rows with text, numeric, date and flag columns.
 void makeBenchTable(db::Database &db, int n);
 void printRatio(const QString &what, double oursMs, double bareMs, const QString &unit = {});

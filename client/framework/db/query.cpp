@@ -1,4 +1,5 @@
 #include "query.h"
+#include "values.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -26,23 +27,6 @@ QVariant toBindValue(const QVariant &v)
     }
 }
 
-namespace {
-
-// Digits at s[from, from+n); -1 when any is not a digit.
-int digits(const QString &s, int from, int n)
-{
-    int v = 0;
-    for (int i = from; i < from + n; ++i) {
-        const char16_t c = s[i].unicode();
-        if (c < u'0' || c > u'9')
-            return -1;
-        v = v * 10 + (c - u'0');
-    }
-    return v;
-}
-
-} // namespace
-
 QVariant parseStoredDate(const QVariant &v, QMetaType::Type wanted)
 {
     if (v.isNull() || v.typeId() != QMetaType::QString)
@@ -50,22 +34,13 @@ QVariant parseStoredDate(const QVariant &v, QMetaType::Type wanted)
     const QString s = v.toString();
     if (s.isEmpty())
         return QVariant(QMetaType(wanted));
-    // "YYYY-MM-DD" or "YYYY-MM-DD HH:MM:SS" (also the 'T' form older writers
-    // left), read by hand: this runs for every date of every row loaded
-    if (s.size() < 10 || s[4] != QLatin1Char('-') || s[7] != QLatin1Char('-'))
-        return v;
-    const QDate d(digits(s, 0, 4), digits(s, 5, 2), digits(s, 8, 2));
-    if (!d.isValid())
+    // "YYYY-MM-DD" or "YYYY-MM-DD HH:MM:SS", also the 'T' form older writers left
+    QDate d;
+    QTime t;
+    if (!parseIsoDateTime(s.size() > 19 ? s.left(19) : s, &d, &t))
         return v;
     if (wanted == QMetaType::QDate)
         return d;
-    QTime t(0, 0);
-    if (s.size() >= 16) {
-        const int h = digits(s, 11, 2), m = digits(s, 14, 2);
-        const int sec = s.size() >= 19 ? digits(s, 17, 2) : 0;
-        if (QTime::isValid(h, m, sec, 0))
-            t = QTime(h, m, sec);
-    }
     return QDateTime(d, t);
 }
 

@@ -41,6 +41,29 @@ template <typename T> int cmp(const T &a, const T &b) { return a < b ? -1 : (b <
 
 } // namespace
 
+bool parseIsoDateTime(const QString &s, QDate *date, QTime *time)
+{
+    // read by hand: this runs for every date of every row loaded or filtered
+    if (s.size() < 10 || s[4] != QLatin1Char('-') || s[7] != QLatin1Char('-'))
+        return false;
+    const QDate d(digitsAt(s, 0, 4), digitsAt(s, 5, 2), digitsAt(s, 8, 2));
+    if (!d.isValid())
+        return false;
+    QTime t(0, 0);
+    if (s.size() > 10) {
+        if (s.size() < 16 || (s[10] != QLatin1Char(' ') && s[10] != QLatin1Char('T')))
+            return false;
+        const int h = digitsAt(s, 11, 2), m = digitsAt(s, 14, 2);
+        const int sec = s.size() >= 19 ? digitsAt(s, 17, 2) : 0;
+        if (!QTime::isValid(h, m, sec, 0))
+            return false;
+        t = QTime(h, m, sec);
+    }
+    *date = d;
+    *time = t;
+    return true;
+}
+
 std::optional<qint64> dateKey(const QVariant &v)
 {
     switch (v.typeId()) {
@@ -51,23 +74,11 @@ std::optional<qint64> dateKey(const QVariant &v)
         return dt.date().toJulianDay() * 86400 + dt.time().msecsSinceStartOfDay() / 1000;
     }
     case QMetaType::QString: {
-        const QString s = v.toString().trimmed();
-        if (s.size() < 10 || s[4] != QLatin1Char('-') || s[7] != QLatin1Char('-'))
+        QDate d;
+        QTime t;
+        if (!parseIsoDateTime(v.toString().trimmed(), &d, &t))
             return std::nullopt;
-        const QDate d(digitsAt(s, 0, 4), digitsAt(s, 5, 2), digitsAt(s, 8, 2));
-        if (!d.isValid())
-            return std::nullopt;
-        qint64 secs = 0;
-        if (s.size() > 10) {
-            if (s.size() < 16 || (s[10] != QLatin1Char(' ') && s[10] != QLatin1Char('T')))
-                return std::nullopt;
-            const int h = digitsAt(s, 11, 2), m = digitsAt(s, 14, 2);
-            const int sec = s.size() >= 19 ? digitsAt(s, 17, 2) : 0;
-            if (!QTime::isValid(h, m, sec, 0))
-                return std::nullopt;
-            secs = h * 3600 + m * 60 + sec;
-        }
-        return d.toJulianDay() * 86400 + secs;
+        return d.toJulianDay() * 86400 + t.msecsSinceStartOfDay() / 1000;
     }
     default:
         return std::nullopt;

@@ -14,6 +14,10 @@ bool isDateLike(const QVariant &v);
 // 'YYYY-MM-DD[ HH:MM[:SS]]'. nullopt for anything else.
 std::optional<qint64> dateKey(const QVariant &v);
 
+// Reads 'YYYY-MM-DD', optionally followed by ' HH:MM[:SS]' (or 'T' for the
+// blank); the time is 00:00 when absent. False for anything else.
+bool parseIsoDateTime(const QString &s, QDate *date, QTime *time);
+
 // Display text of a value in grids, exports and filter LIKE matching.
 QString displayText(const QVariant &v, int decimals = -1);
 
