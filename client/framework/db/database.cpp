@@ -214,7 +214,9 @@ bool Database::hasTable(const QString &table)
     if (m_dialect.isSQLite())
         return scalar(QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE type IN ('table','view') AND lower(name) = lower(?)"),
                       {table}).toInt() > 0;
-    return scalar(QStringLiteral("SELECT COUNT(*) FROM information_schema.tables WHERE table_schema = current_schema() AND table_name = lower(?)"),
+    // the catalogue directly: information_schema's views cost milliseconds to plan
+    return scalar(QStringLiteral("SELECT COUNT(*) FROM pg_catalog.pg_class c JOIN pg_catalog.pg_namespace n ON n.oid = c.relnamespace"
+                                 " WHERE n.nspname = current_schema() AND c.relname = lower(?) AND c.relkind IN ('r', 'v', 'p', 'm')"),
                   {table}).toInt() > 0;
 }
 
