@@ -25,7 +25,7 @@ TNavigaterLoginForm::TNavigaterLoginForm(QWidget *parent) : TBaseDialogForm(pare
     setWindowFlag(Qt::FramelessWindowHint);
 
     auto *outer = new QVBoxLayout(PanelD);
-    outer->setContentsMargins(28, 22, 28, 12);
+    outer->setContentsMargins(0, 0, 0, 12);
     auto *title = new QLabel(QStringLiteral("Qorvan接单加工事务管理系统"), PanelD);
     title->setObjectName(QStringLiteral("Label_Title"));
     QFont tf = title->font();
@@ -33,8 +33,15 @@ TNavigaterLoginForm::TNavigaterLoginForm(QWidget *parent) : TBaseDialogForm(pare
     tf.setBold(true);
     title->setFont(tf);
     title->setAlignment(Qt::AlignCenter);
+    // a band across the top: the borderless dialog needs a head
+    title->setAutoFillBackground(true);
+    QPalette band = title->palette();
+    band.setColor(QPalette::Window, QColor(46, 84, 138));
+    band.setColor(QPalette::WindowText, Qt::white);
+    title->setPalette(band);
+    title->setMinimumHeight(title->fontMetrics().height() * 3);
     outer->addWidget(title);
-    outer->addSpacing(16);
+    outer->addStretch(1);
 
     auto *grid = new QGridLayout;
     grid->setHorizontalSpacing(10);
@@ -59,11 +66,13 @@ TNavigaterLoginForm::TNavigaterLoginForm(QWidget *parent) : TBaseDialogForm(pare
     grid->addWidget(Edit_Pwd, 1, 1);
     grid->addWidget(ComboBox1, 2, 1);
     grid->setColumnStretch(1, 1);
+    grid->setContentsMargins(48, 0, 48, 0);
     outer->addLayout(grid);
-    outer->addStretch();
+    outer->addStretch(2);
     auto *ver = new QLabel(QStringLiteral("Ver:2.0"), PanelD);
     ver->setObjectName(QStringLiteral("Label_Ver"));
     ver->setAlignment(Qt::AlignRight);
+    ver->setContentsMargins(0, 0, 16, 0);
     outer->addWidget(ver);
 
     // OK checks and closes only on success
