@@ -45,6 +45,8 @@ QString selectAll(const QString &table, const Where &condition)
     QString sql = QStringLiteral("Select * From ") + table;
     if (!condition.isEmpty())
         sql += QStringLiteral(" Where ") + condition.text;
+    if (!condition.orderBy.isEmpty())
+        sql += QStringLiteral(" Order By ") + condition.orderBy;
     return sql;
 }
 

@@ -14,6 +14,7 @@ namespace qorvan {
 struct Where {
     QString text;
     QVariantList binds;
+    QString orderBy;   // columns from code; empty: the engine's order
     Where() = default;
     Where(const QString &t, const QVariantList &b = {}) : text(t), binds(b) {}
     Where(const char *t) : text(QString::fromUtf8(t)) {}

@@ -69,6 +69,8 @@ void TSelDialogForm::OpenData()
     QString sql = QStringLiteral("Select * From ") + TableName;
     if (!WhereClause.isEmpty())
         sql += QStringLiteral(" Where ") + WhereClause.text;
+    if (!WhereClause.orderBy.isEmpty())
+        sql += QStringLiteral(" Order By ") + WhereClause.orderBy;
     for (const SelLookup &l : Lookups)
         ClientDataSetH->addField(l.field, QMetaType::QString);
     ClientDataSetH->open(TDM::connection(), sql, WhereClause.binds);

@@ -133,9 +133,7 @@ void TCodeTableForm::InitDataSets()
     TBaseMainDBForm::InitDataSets();
     TableName = m_spec.table;
     KeyField = m_spec.key;
-    // the condition ends the Select: it keeps every row and only orders them
-    if (!m_spec.orderBy.isEmpty())
-        WhereClause = Where(QStringLiteral("1=1 Order By ") + m_spec.orderBy);
+    WhereClause.orderBy = m_spec.orderBy;
     m_model->setColumns(m_spec.columns);
     for (const LookupSpec &l : m_spec.lookups)
         m_model->addLookup(l.field, l.codeField,
