@@ -178,8 +178,11 @@ void FillCodeTree(QComboBox *list, const QString &table, const QString &codeColu
     QHash<QString, QList<Node>> children;
     db::Query q(TDM::connection());
     q.exec(QStringLiteral("Select %1,%2,%3 From %4 Order By %1").arg(codeColumn, nameColumn, parentColumn, table));
-    while (q.next())
+    while (q.next()) {
+        if (q.value(2).isNull())
+            continue;   // "parent = value" never holds for a missing parent
         children[q.value(2).toString()].append({q.value(0).toString(), q.value(1).toString()});
+    }
     QSet<QString> visited;   // a row that is its own ancestor must not loop for ever
     std::function<void(const QString &, int)> walk = [&](const QString &parent, int lvl) {
         for (const Node &n : children.value(parent)) {

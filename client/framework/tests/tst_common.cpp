@@ -35,7 +35,7 @@ private slots:
         db.exec(QStringLiteral("INSERT INTO TNum VALUES (1, 'a'), (2, 'b'), (3, 'c')"));
         db.exec(QStringLiteral("CREATE TABLE TClass (ClassCode VARCHAR(20) NOT NULL PRIMARY KEY, ClassName VARCHAR(50), ParentCode VARCHAR(20))"));
         db.exec(QStringLiteral("INSERT INTO TClass VALUES ('1', '面料', ''), ('2', '辅料', ''), ('11', '梭织', '1'),"
-                               " ('111', '全棉', '11'), ('12', '针织', '1'), ('21', '纽扣', '2'), ('X', '自环', 'X')"));
+                               " ('111', '全棉', '11'), ('12', '针织', '1'), ('21', '纽扣', '2'), ('X', '自环', 'X'), ('N', '无上级', NULL)"));
         db.exec(QStringLiteral("INSERT INTO TSysParam (ParamType, ParamName, ParamValue, ParamOrder) VALUES ('CO', 'CompanyName', '恒达制衣', 1)"));
     }
 
