@@ -1,7 +1,10 @@
 #include "dbgrid.h"
 #include "db/values.h"
+#include "messages.h"
 
 #include <QHeaderView>
+#include <QInputDialog>
+#include <QShortcut>
 #include <QLabel>
 #include <QLineEdit>
 #include <QScrollBar>
@@ -69,6 +72,37 @@ TDBGrid::TDBGrid(QWidget *parent) : QWidget(parent)
     layout->addWidget(m_footer);
     setEditable(false);
     connect(m_view, &QTableView::doubleClicked, this, [this] { emit doubleClicked(); });
+    auto *find = new QShortcut(QKeySequence::Find, m_view);
+    connect(find, &QShortcut::activated, this, &TDBGrid::showSearchDialog);
+}
+
+bool TDBGrid::findNext(const QString &text)
+{
+    if (!m_model || text.isEmpty() || m_model->rowCount() == 0)
+        return false;
+    const int column = std::max(0, m_view->currentIndex().column());
+    const int rows = m_model->rowCount();
+    const int start = std::max(0, m_view->currentIndex().row());
+    for (int i = 1; i <= rows; ++i) {
+        const int r = (start + i) % rows;
+        if (m_model->data(m_model->index(r, column)).toString().contains(text, Qt::CaseInsensitive)) {
+            m_view->setCurrentIndex(m_model->index(r, column));
+            return true;
+        }
+    }
+    return false;
+}
+
+void TDBGrid::showSearchDialog()
+{
+    bool ok = false;
+    const QString text = QInputDialog::getText(this, QStringLiteral("查找"), QStringLiteral("查找内容："), QLineEdit::Normal,
+                                               m_lastSearch, &ok);
+    if (!ok || text.isEmpty())
+        return;
+    m_lastSearch = text;
+    if (!findNext(text))
+        ShowInfo(QStringLiteral("没有找到“%1”。").arg(text));
 }
 
 void TDBGrid::setEditable(bool on)

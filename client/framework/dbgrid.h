@@ -32,6 +32,12 @@ public:
     // expression, the field name followed by it, joined by " And ". A bare
     // value is compared for equality.
     QString filterRowText() const;
+
+    // The search dialog (Ctrl+F): the next row, after the current one and
+    // round again, whose cell in the current column contains the text,
+    // letter case ignored. False when none does.
+    bool findNext(const QString &text);
+    void showSearchDialog();
     void setFilterExpression(int column, const QString &expression);
 
 signals:
@@ -50,6 +56,7 @@ private:
     QList<QLineEdit *> m_filters;
     QList<QLabel *> m_sums;
     QStringList m_sumFields;
+    QString m_lastSearch;
 };
 
 } // namespace qorvan

@@ -294,6 +294,25 @@ private slots:
         QVERIFY(!TPreviewForm::current());
     }
 
+    void searchAndSums()
+    {
+        db().exec(QStringLiteral("INSERT INTO TTestItem VALUES ('A', '红色衬衫', 1.5), ('B', '蓝色外套', 2), ('C', '红色外套', 4)"));
+        TTestItemListForm f;
+        f.show();
+        f.DBGridH->view()->setCurrentIndex(f.DataSourceH->index(0, 1));
+        QVERIFY(f.DBGridH->findNext(QStringLiteral("外套")));
+        QCOMPARE(f.ClientDataSetH->value(QStringLiteral("ItemCode")).toString(), QStringLiteral("B"));
+        QVERIFY(f.DBGridH->findNext(QStringLiteral("外套")));
+        QCOMPARE(f.ClientDataSetH->value(QStringLiteral("ItemCode")).toString(), QStringLiteral("C"));
+        QVERIFY(f.DBGridH->findNext(QStringLiteral("红色")));   // round again from the top
+        QCOMPARE(f.ClientDataSetH->value(QStringLiteral("ItemCode")).toString(), QStringLiteral("A"));
+        QVERIFY(!f.DBGridH->findNext(QStringLiteral("绿色")));
+        f.DBGridH->setSumFields({QStringLiteral("Qty")});
+        QCOMPARE(f.DBGridH->sumText(QStringLiteral("Qty")), QStringLiteral("7.50"));
+        f.applyFilterText(QStringLiteral("ItemName Like '红色%'"));
+        QCOMPARE(f.DBGridH->sumText(QStringLiteral("Qty")), QStringLiteral("5.50"));   // visible rows only
+    }
+
     void exports_data()
     {
         QTest::addColumn<int>("tag");
