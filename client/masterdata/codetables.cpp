@@ -116,13 +116,13 @@ const CodeTableSpec &codeTableSpec(const QString &className)
 
 // -------------------------------------------------------------- TCodeTableForm
 
-TCodeTableForm::TCodeTableForm(const CodeTableSpec &spec, QWidget *parent) : TBaseMainDBForm(parent), m_spec(spec)
+TCodeTableForm::TCodeTableForm(const CodeTableSpec &desc, QWidget *parent) : TBaseMainDBForm(parent), m_spec(desc)
 {
-    setObjectName(spec.className);
-    setWindowTitle(spec.caption);
+    setObjectName(desc.className);
+    setWindowTitle(desc.caption);
     // the grid shows look-up names and colours: our model takes the base's place
     m_model = replaceModel(DataSourceH, ClientDataSetH, this);
-    if (!spec.parentField.isEmpty()) {
+    if (!desc.parentField.isEmpty()) {
         disconnect(Action_Save, &QAction::triggered, this, &TBaseMainDBForm::save);
         connect(Action_Save, &QAction::triggered, this, &TCodeTableForm::saveTree);
     }
@@ -243,8 +243,8 @@ void registerCodeTableForms()
     for (const CodeTableSpec &s : codeTableSpecs()) {
         if (s.className == QLatin1String("TColorForm") || s.className == QLatin1String("TProcessForm"))
             continue;
-        const CodeTableSpec *spec = &s;
-        RegisterFormClass(s.className, [spec](QWidget *parent) -> QWidget * { return new TCodeTableForm(*spec, parent); });
+        const CodeTableSpec *desc = &s;
+        RegisterFormClass(s.className, [desc](QWidget *parent) -> QWidget * { return new TCodeTableForm(*desc, parent); });
     }
     RegisterForm<TColorForm>(QStringLiteral("TColorForm"));
     RegisterForm<TProcessForm>(QStringLiteral("TProcessForm"));

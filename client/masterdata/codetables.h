@@ -31,12 +31,12 @@ struct CodeTableSpec {
 const QList<CodeTableSpec> &codeTableSpecs();
 const CodeTableSpec &codeTableSpec(const QString &className);
 
-// The window of any code table: a TBaseMainDBForm that its spec describes.
+// The window of any code table: a TBaseMainDBForm that its description gives.
 class TCodeTableForm : public TBaseMainDBForm {
     Q_OBJECT
 public:
-    TCodeTableForm(const CodeTableSpec &spec, QWidget *parent = nullptr);
-    const CodeTableSpec &spec() const { return m_spec; }
+    TCodeTableForm(const CodeTableSpec &desc, QWidget *parent = nullptr);
+    const CodeTableSpec &desc() const { return m_spec; }
     LookupModel *model() const { return m_model; }
 
 protected:

@@ -93,7 +93,7 @@ private slots:
         QVERIFY(f);
         QCOMPARE(f->windowTitle(), title);
         QCOMPARE(shownCaptions(*f), captions);
-        const CodeTableSpec &s = f->spec();
+        const CodeTableSpec &s = f->desc();
         const QString name = s.columns[1].field;
         db::DataSet &ds = *f->ClientDataSetH;
 
@@ -202,7 +202,7 @@ private slots:
         auto f = openForm(className);
         QTableView *view = f->DBGridH->view();
         f->Action_Insert->trigger();
-        const CodeTableSpec &s = f->spec();
+        const CodeTableSpec &s = f->desc();
         f->ClientDataSetH->setValue(s.key, QStringLiteral("001"));
         const QModelIndex cell = f->DataSourceH->index(0, f->DataSourceH->columnOfField(lookupField));
         QVERIFY(cell.flags() & Qt::ItemIsEditable);
@@ -402,7 +402,7 @@ private slots:
         QFETCH(bool, refused);
         test::RecordingSink sink;
         auto f = openForm(className);
-        const CodeTableSpec &s = f->spec();
+        const CodeTableSpec &s = f->desc();
         for (const QString &r : rows) {
             f->Action_Insert->trigger();
             f->ClientDataSetH->setValue(s.key, r.section(QLatin1Char('>'), 0, 0));
