@@ -320,7 +320,6 @@ void TBaseMasterDetailDBForm::SetCheckedState(bool checked)
 {
     TBillFormCore::SetCheckedState(checked);
     DBGridH->setEditable(!checked);
-    DBGridH->view()->setEditTriggers(checked ? QAbstractItemView::NoEditTriggers : DBGridH->view()->editTriggers());
 }
 
 // ------------------------------------------------------------- TBaseBillDBForm

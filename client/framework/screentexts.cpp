@@ -79,7 +79,7 @@ QString fieldComponent(const db::DataSetModel *m, const db::ColumnSpec &c)
 }
 
 // Column titles as the window built them, kept on the model on first use.
-QString designTextFor(db::DataSetModel *m, int column, const db::ColumnSpec &c)
+QString designTextFor(db::DataSetModel *m, int column)
 {
     QStringList design = m->property(kDesignC).toStringList();
     if (design.size() != m->columns().size()) {
@@ -88,7 +88,6 @@ QString designTextFor(db::DataSetModel *m, int column, const db::ColumnSpec &c)
             design << (col.caption.isEmpty() ? col.field : col.caption);
         m->setProperty(kDesignC, design);
     }
-    Q_UNUSED(c);
     return design.value(column);
 }
 
@@ -133,7 +132,7 @@ void ApplyScreenTexts(QWidget *window, const QString &languageId)
             for (int i = 0; i < m->columns().size(); ++i) {
                 const db::ColumnSpec &c = m->columns()[i];
                 const QString key = fieldComponent(m, c);
-                const QString design = designTextFor(m, i, c);
+                const QString design = designTextFor(m, i);
                 m->setCaption(i, t.get(key + QStringLiteral(".C"), design));
             }
         } else if (auto *f = qobject_cast<QFrame *>(o); f && f->objectName().startsWith(QLatin1String("Panel"))) {

@@ -17,6 +17,70 @@
 
 namespace qorvan {
 
+namespace {
+
+// The client-only tick column of pick lists: set for every row as loaded,
+// which leaves nothing to write.
+void fillTicks(db::DataSet &ds, const QString &field, const std::function<bool(const db::DataSet &)> &ticked)
+{
+    for (int r = 0; r < ds.rowCount(); ++r) {
+        ds.moveTo(r);
+        ds.setValue(field, ticked(ds) ? 1 : 0);
+    }
+    ds.mergeChangeLog();
+    ds.first();
+}
+
+// The tick first ("选择", six characters wide), then the given columns or
+// every other field, all read-only.
+QList<db::ColumnSpec> tickColumns(const TDBGrid *grid, const db::DataSet &ds, const QString &field,
+                                  const QList<db::ColumnSpec> &given = {})
+{
+    db::ColumnSpec tick;
+    tick.field = field;
+    tick.caption = QStringLiteral("选择");
+    tick.checkBox = true;
+    tick.readOnly = true;
+    tick.width = grid->fontMetrics().horizontalAdvance(QLatin1Char('0')) * 6 + 16;
+    QList<db::ColumnSpec> cols{tick};
+    if (given.isEmpty()) {
+        for (int f = 0; f < ds.fieldCount(); ++f)
+            if (ds.field(f).name.compare(field, Qt::CaseInsensitive) != 0)
+                cols << db::ColumnSpec{ds.field(f).name, {}, 0, -1, true, false};
+    } else {
+        for (db::ColumnSpec c : given) {
+            c.readOnly = true;
+            cols << c;
+        }
+    }
+    return cols;
+}
+
+// A click in the tick column toggles it; the rest of the row stays read-only.
+void toggleTicksOnClick(QObject *owner, TDBGrid *grid, db::DataSet *ds, const QString &field)
+{
+    QObject::connect(grid->view(), &QAbstractItemView::clicked, owner, [ds, field](const QModelIndex &i) {
+        if (i.column() != 0)
+            return;
+        ds->moveTo(i.row());
+        ds->setValue(field, ds->value(field).toInt() ? 0 : 1);
+        ds->post();
+    });
+}
+
+QStringList tickedCodes(const db::DataSet &ds, const QString &tickField, const QString &codeField)
+{
+    QStringList codes;
+    const int tick = ds.fieldIndex(tickField);
+    const int code = ds.fieldIndex(codeField);
+    for (int r = 0; r < ds.rowCount(); ++r)
+        if (ds.valueAt(r, tick).toInt() != 0)
+            codes << ds.valueAt(r, code).toString();
+    return codes;
+}
+
+} // namespace
+
 // ------------------------------------------------------------- TSelDialogForm
 
 TSelDialogForm::TSelDialogForm(QWidget *parent) : TBaseForm(parent)
@@ -146,14 +210,7 @@ TBaseSelMultiDataDialogForm::TBaseSelMultiDataDialogForm(QWidget *parent) : TBas
     QueryD = ClientDataSetD;
     DataSourceD = new db::DataSetModel(ClientDataSetD, this);
     DataSourceD->setObjectName(QStringLiteral("DataSourceD"));
-    // a tick toggles on a click, the rest of the row stays read-only
-    connect(DBGridD->view(), &QAbstractItemView::clicked, this, [this](const QModelIndex &i) {
-        if (i.column() != 0)
-            return;
-        ClientDataSetD->moveTo(i.row());
-        ClientDataSetD->setValue(QStringLiteral("Checked"), ClientDataSetD->value(QStringLiteral("Checked")).toInt() ? 0 : 1);
-        ClientDataSetD->post();
-    });
+    toggleTicksOnClick(this, DBGridD, ClientDataSetD, QStringLiteral("Checked"));
 }
 
 void TBaseSelMultiDataDialogForm::openList(const QString &sql, const QString &codeField, const QList<db::ColumnSpec> &columns)
@@ -161,29 +218,8 @@ void TBaseSelMultiDataDialogForm::openList(const QString &sql, const QString &co
     CodeField = codeField;
     ClientDataSetD->addField(QStringLiteral("Checked"), QMetaType::Int);
     ClientDataSetD->open(TDM::connection(), sql);
-    for (int r = 0; r < ClientDataSetD->rowCount(); ++r) {
-        ClientDataSetD->moveTo(r);
-        ClientDataSetD->setValue(QStringLiteral("Checked"), 0);
-    }
-    ClientDataSetD->mergeChangeLog();
-    ClientDataSetD->first();
-    db::ColumnSpec tick;
-    tick.field = QStringLiteral("Checked");
-    tick.caption = QStringLiteral("选择");
-    tick.checkBox = true;
-    tick.readOnly = true;
-    tick.width = DBGridD->fontMetrics().horizontalAdvance(QLatin1Char('0')) * 6 + 16;
-    QList<db::ColumnSpec> cols{tick};
-    if (columns.isEmpty()) {
-        for (int f = 0; f < ClientDataSetD->fieldCount(); ++f)
-            if (ClientDataSetD->field(f).name.compare(QStringLiteral("Checked"), Qt::CaseInsensitive) != 0)
-                cols << db::ColumnSpec{ClientDataSetD->field(f).name, {}, 0, -1, true, false};
-    } else {
-        for (db::ColumnSpec c : columns) {
-            c.readOnly = true;
-            cols << c;
-        }
-    }
+    fillTicks(*ClientDataSetD, QStringLiteral("Checked"), [](const db::DataSet &) { return false; });
+    const QList<db::ColumnSpec> cols = tickColumns(DBGridD, *ClientDataSetD, QStringLiteral("Checked"), columns);
     DataSourceD->setColumns(cols);
     DBGridD->setModel(DataSourceD);
 }
@@ -221,13 +257,7 @@ void TBaseSelMultiDataDialogForm::setAllChecked(bool checked)
 
 QStringList TBaseSelMultiDataDialogForm::GetSelectedCodes() const
 {
-    QStringList codes;
-    const int tick = ClientDataSetD->fieldIndex(QStringLiteral("Checked"));
-    const int code = ClientDataSetD->fieldIndex(CodeField);
-    for (int r = 0; r < ClientDataSetD->rowCount(); ++r)
-        if (ClientDataSetD->valueAt(r, tick).toInt() != 0)
-            codes << ClientDataSetD->valueAt(r, code).toString();
-    return codes;
+    return tickedCodes(*ClientDataSetD, QStringLiteral("Checked"), CodeField);
 }
 
 // ---------------------------------------------------------- single selection
@@ -375,13 +405,7 @@ public:
         DataSourceD = new db::DataSetModel(ClientDataSetD, this);
         m_layout->insertWidget(1, DBGridD, 1);
         connect(ClientDataSetH, &db::DataSet::currentChanged, this, [this] { RunGuarded([this] { loadLines(); }); });
-        connect(DBGridD->view(), &QAbstractItemView::clicked, this, [this](const QModelIndex &i) {
-            if (i.column() != 0)
-                return;
-            ClientDataSetD->moveTo(i.row());
-            ClientDataSetD->setValue(QStringLiteral("Selected"), ClientDataSetD->value(QStringLiteral("Selected")).toInt() ? 0 : 1);
-            ClientDataSetD->post();
-        });
+        toggleTicksOnClick(this, DBGridD, ClientDataSetD, QStringLiteral("Selected"));
     }
 
     void loadLines()
@@ -390,29 +414,16 @@ public:
         ClientDataSetD->close();
         ClientDataSetD->addField(QStringLiteral("Selected"), QMetaType::Int);
         ClientDataSetD->open(TDM::connection(), QStringLiteral("Select * From %1 Where BillCode=?").arg(m_view), {bill});
-        for (int r = 0; r < ClientDataSetD->rowCount(); ++r) {
-            ClientDataSetD->moveTo(r);
-            ClientDataSetD->setValue(QStringLiteral("Selected"), m_preset(*ClientDataSetD) ? 1 : 0);
-        }
-        ClientDataSetD->mergeChangeLog();
-        ClientDataSetD->first();
+        fillTicks(*ClientDataSetD, QStringLiteral("Selected"), m_preset);
         if (DBGridD->model() != DataSourceD) {
-            QList<db::ColumnSpec> cols{{QStringLiteral("Selected"), QStringLiteral("选择"), 0, -1, true, true}};
-            for (int f = 0; f < ClientDataSetD->fieldCount(); ++f)
-                if (ClientDataSetD->field(f).name.compare(QStringLiteral("Selected"), Qt::CaseInsensitive) != 0)
-                    cols << db::ColumnSpec{ClientDataSetD->field(f).name, {}, 0, -1, true, false};
-            DataSourceD->setColumns(cols);
+            DataSourceD->setColumns(tickColumns(DBGridD, *ClientDataSetD, QStringLiteral("Selected")));
             DBGridD->setModel(DataSourceD);
         }
     }
 
     QStringList tickedItemCodes() const
     {
-        QStringList codes;
-        for (int r = 0; r < ClientDataSetD->rowCount(); ++r)
-            if (ClientDataSetD->valueAt(r, QStringLiteral("Selected")).toInt() != 0)
-                codes << ClientDataSetD->valueAt(r, QStringLiteral("ItemCode")).toString();
-        return codes;
+        return tickedCodes(*ClientDataSetD, QStringLiteral("Selected"), QStringLiteral("ItemCode"));
     }
 
     TDBGrid *DBGridD;

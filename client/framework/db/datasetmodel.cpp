@@ -15,7 +15,7 @@ DataSetModel::DataSetModel(DataSet *ds, QObject *parent) : QAbstractTableModel(p
             emit dataChanged(index(row, 0), index(row, columnCount() - 1));
     });
     connect(ds, &DataSet::rowInserted, this, [this](int row) {
-        // the data set has already grown: announce the row as a reset of one row
+        // the data set tells once the row is in: announce it to the views
         beginInsertRows({}, row, row);
         endInsertRows();
     });
