@@ -350,7 +350,7 @@ TMessageManageAll::TMessageManageAll(QWidget *parent) : TBaseForm(parent)
     TabSheet_All->setObjectName(QStringLiteral("TabSheet_All"));
     auto *all = new QVBoxLayout(TabSheet_All);
     m_allModel = new db::DataSetModel(&QueryAll, this);
-    db::ColumnSpec readed{QStringLiteral("Readed"), QStringLiteral("是否读取"), 70};
+    db::ColumnDef readed{QStringLiteral("Readed"), QStringLiteral("是否读取"), 70};
     readed.checkBox = true;
     m_allModel->setColumns({{QStringLiteral("TheNum"), QStringLiteral("序号"), 60},
                             {QStringLiteral("TheDate"), QStringLiteral("时间"), 150},

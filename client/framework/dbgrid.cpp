@@ -134,7 +134,7 @@ void TDBGrid::setModel(db::DataSetModel *model)
     connect(ds, &db::DataSet::rowChanged, this, &TDBGrid::updateSums);
     connect(ds, &db::DataSet::rowRemoved, this, &TDBGrid::updateSums);
     connect(model, &QAbstractItemModel::modelReset, this, &TDBGrid::rebuildStrips);
-    const QList<db::ColumnSpec> &cols = model->columns();
+    const QList<db::ColumnDef> &cols = model->columns();
     for (int c = 0; c < cols.size(); ++c)
         if (cols[c].width > 0)
             m_view->setColumnWidth(c, cols[c].width);

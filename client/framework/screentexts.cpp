@@ -73,7 +73,7 @@ void paintPanel(QWidget *w, const QColor &c)
 }
 
 // A grid's column titles belong to the data set's fields: "<data set><field>".
-QString fieldComponent(const db::DataSetModel *m, const db::ColumnSpec &c)
+QString fieldComponent(const db::DataSetModel *m, const db::ColumnDef &c)
 {
     return m->dataSet()->objectName() + c.field;
 }
@@ -84,7 +84,7 @@ QString designTextFor(db::DataSetModel *m, int column)
     QStringList design = m->property(kDesignC).toStringList();
     if (design.size() != m->columns().size()) {
         design.clear();
-        for (const db::ColumnSpec &col : m->columns())
+        for (const db::ColumnDef &col : m->columns())
             design << (col.caption.isEmpty() ? col.field : col.caption);
         m->setProperty(kDesignC, design);
     }
@@ -130,7 +130,7 @@ void ApplyScreenTexts(QWidget *window, const QString &languageId)
             if (!m->dataSet() || m->dataSet()->objectName().isEmpty())
                 continue;
             for (int i = 0; i < m->columns().size(); ++i) {
-                const db::ColumnSpec &c = m->columns()[i];
+                const db::ColumnDef &c = m->columns()[i];
                 const QString key = fieldComponent(m, c);
                 const QString design = designTextFor(m, i);
                 m->setCaption(i, t.get(key + QStringLiteral(".C"), design));
@@ -169,7 +169,7 @@ void ExportScreenTexts(QWidget *window)
             if (!m->dataSet() || m->dataSet()->objectName().isEmpty())
                 continue;
             for (int i = 0; i < m->columns().size(); ++i) {
-                const db::ColumnSpec &c = m->columns()[i];
+                const db::ColumnDef &c = m->columns()[i];
                 const int f = m->fieldOfColumn(i);
                 const char *type = "SF";
                 if (f >= 0) {

@@ -33,22 +33,22 @@ void fillTicks(db::DataSet &ds, const QString &field, const std::function<bool(c
 
 // The tick first ("选择", six characters wide), then the given columns or
 // every other field, all read-only.
-QList<db::ColumnSpec> tickColumns(const TDBGrid *grid, const db::DataSet &ds, const QString &field,
-                                  const QList<db::ColumnSpec> &given = {})
+QList<db::ColumnDef> tickColumns(const TDBGrid *grid, const db::DataSet &ds, const QString &field,
+                                  const QList<db::ColumnDef> &given = {})
 {
-    db::ColumnSpec tick;
+    db::ColumnDef tick;
     tick.field = field;
     tick.caption = QStringLiteral("选择");
     tick.checkBox = true;
     tick.readOnly = true;
     tick.width = grid->fontMetrics().horizontalAdvance(QLatin1Char('0')) * 6 + 16;
-    QList<db::ColumnSpec> cols{tick};
+    QList<db::ColumnDef> cols{tick};
     if (given.isEmpty()) {
         for (int f = 0; f < ds.fieldCount(); ++f)
             if (ds.field(f).name.compare(field, Qt::CaseInsensitive) != 0)
-                cols << db::ColumnSpec{ds.field(f).name, {}, 0, -1, true, false};
+                cols << db::ColumnDef{ds.field(f).name, {}, 0, -1, true, false};
     } else {
-        for (db::ColumnSpec c : given) {
+        for (db::ColumnDef c : given) {
             c.readOnly = true;
             cols << c;
         }
@@ -213,13 +213,13 @@ TBaseSelMultiDataDialogForm::TBaseSelMultiDataDialogForm(QWidget *parent) : TBas
     toggleTicksOnClick(this, DBGridD, ClientDataSetD, QStringLiteral("Checked"));
 }
 
-void TBaseSelMultiDataDialogForm::openList(const QString &sql, const QString &codeField, const QList<db::ColumnSpec> &columns)
+void TBaseSelMultiDataDialogForm::openList(const QString &sql, const QString &codeField, const QList<db::ColumnDef> &columns)
 {
     CodeField = codeField;
     ClientDataSetD->addField(QStringLiteral("Checked"), QMetaType::Int);
     ClientDataSetD->open(TDM::connection(), sql);
     fillTicks(*ClientDataSetD, QStringLiteral("Checked"), [](const db::DataSet &) { return false; });
-    const QList<db::ColumnSpec> cols = tickColumns(DBGridD, *ClientDataSetD, QStringLiteral("Checked"), columns);
+    const QList<db::ColumnDef> cols = tickColumns(DBGridD, *ClientDataSetD, QStringLiteral("Checked"), columns);
     DataSourceD->setColumns(cols);
     DBGridD->setModel(DataSourceD);
 }
@@ -264,7 +264,7 @@ QStringList TBaseSelMultiDataDialogForm::GetSelectedCodes() const
 
 namespace {
 
-struct SingleSpec {
+struct SinglePick {
     const char *dialog;
     const char *caption;
     const char *table;
@@ -279,7 +279,7 @@ const SelLookup kSupplier{QStringLiteral("Select CompanyCode,CompanyName From TS
 const SelLookup kWareHouse{QStringLiteral("Select WareHouseCode,WareHouseName From TWareHouse"), QStringLiteral("WareHouseCode"), QStringLiteral("WareHouseName")};
 const SelLookup kWorkClass{QStringLiteral("Select WorkClassCode,WorkClassName From TWorkClass"), QStringLiteral("WorkClassCode"), QStringLiteral("WorkClassName")};
 
-std::unique_ptr<TSelDialogForm> makeDialog(const SingleSpec &s)
+std::unique_ptr<TSelDialogForm> makeDialog(const SinglePick &s)
 {
     auto d = std::make_unique<TSelDialogForm>(QApplication::activeWindow());
     d->setObjectName(QString::fromLatin1(s.dialog));
@@ -294,7 +294,7 @@ std::unique_ptr<TSelDialogForm> makeDialog(const SingleSpec &s)
 }
 
 // Runs the dialog; on OK the named fields of the picked row, in order.
-bool pick(const SingleSpec &s, const QStringList &fields, QStringList &out, const QString &locateField = {},
+bool pick(const SinglePick &s, const QStringList &fields, QStringList &out, const QString &locateField = {},
           const QString &locateValue = {})
 {
     out = QStringList(fields.size(), QString());
@@ -310,7 +310,7 @@ bool pick(const SingleSpec &s, const QStringList &fields, QStringList &out, cons
     return true;
 }
 
-bool pickPair(const SingleSpec &s, const char *codeField, const char *nameField, QString &code, QString &name)
+bool pickPair(const SinglePick &s, const char *codeField, const char *nameField, QString &code, QString &name)
 {
     QStringList out;
     const bool ok = pick(s, {QString::fromLatin1(codeField), QString::fromLatin1(nameField)}, out);
@@ -319,7 +319,7 @@ bool pickPair(const SingleSpec &s, const char *codeField, const char *nameField,
     return ok;
 }
 
-bool pickBill(const SingleSpec &s, QString &billCode)
+bool pickBill(const SinglePick &s, QString &billCode)
 {
     QStringList out;
     const bool ok = pick(s, {QStringLiteral("BillCode")}, out);
@@ -476,7 +476,7 @@ bool SelectMRPLines(QStringList &itemCodes)
 
 namespace {
 
-struct MultiSpec {
+struct MultiPick {
     const char *dialog;
     const char *caption;
     const char *sql;
@@ -487,7 +487,7 @@ struct MultiSpec {
     const char *classField = nullptr;
 };
 
-bool pickMany(const MultiSpec &s, QStringList &codes)
+bool pickMany(const MultiPick &s, QStringList &codes)
 {
     codes.clear();
     TBaseSelMultiDataDialogForm d(QApplication::activeWindow());

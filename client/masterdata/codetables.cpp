@@ -18,9 +18,9 @@ QString u8(const char *text)
     return QString::fromUtf8(text);
 }
 
-db::ColumnSpec col(const char *field, const char *caption, int width, bool readOnly = false)
+db::ColumnDef col(const char *field, const char *caption, int width, bool readOnly = false)
 {
-    db::ColumnSpec c;
+    db::ColumnDef c;
     c.field = QString::fromLatin1(field);
     c.caption = u8(caption);
     c.width = width;
@@ -29,7 +29,7 @@ db::ColumnSpec col(const char *field, const char *caption, int width, bool readO
 }
 
 // A table of a code and a name only.
-CodeTableSpec pair(const char *cls, const char *caption, const char *table, const char *key, const char *keyCaption,
+CodeTableDesc pair(const char *cls, const char *caption, const char *table, const char *key, const char *keyCaption,
                    const char *name, const char *nameCaption, const char *orderBy = "")
 {
     return {QString::fromLatin1(cls), u8(caption), QString::fromLatin1(table), QString::fromLatin1(key),
@@ -37,7 +37,7 @@ CodeTableSpec pair(const char *cls, const char *caption, const char *table, cons
 }
 
 // A class tree: code, name and the parent's code.
-CodeTableSpec tree(const char *cls, const char *caption, const char *table, const char *key, const char *name,
+CodeTableDesc tree(const char *cls, const char *caption, const char *table, const char *key, const char *name,
                    const char *parent)
 {
     return {QString::fromLatin1(cls),
@@ -51,10 +51,10 @@ CodeTableSpec tree(const char *cls, const char *caption, const char *table, cons
             QString::fromLatin1(parent)};
 }
 
-QList<CodeTableSpec> buildSpecs()
+QList<CodeTableDesc> buildDescs()
 {
     const auto lookup = [](const char *field, const char *codeField, const char *table, const char *nameColumn) {
-        return LookupSpec{QString::fromLatin1(field), QString::fromLatin1(codeField),
+        return LookupDef{QString::fromLatin1(field), QString::fromLatin1(codeField),
                           QStringLiteral("Select * from ") + QString::fromLatin1(table), QString::fromLatin1(codeField),
                           QString::fromLatin1(nameColumn)};
     };
@@ -100,15 +100,15 @@ QList<CodeTableSpec> buildSpecs()
 
 } // namespace
 
-const QList<CodeTableSpec> &codeTableSpecs()
+const QList<CodeTableDesc> &codeTableDescs()
 {
-    static const QList<CodeTableSpec> specs = buildSpecs();
-    return specs;
+    static const QList<CodeTableDesc> descs = buildDescs();
+    return descs;
 }
 
-const CodeTableSpec &codeTableSpec(const QString &className)
+const CodeTableDesc &codeTableDesc(const QString &className)
 {
-    for (const CodeTableSpec &s : codeTableSpecs())
+    for (const CodeTableDesc &s : codeTableDescs())
         if (s.className == className)
             return s;
     throw db::DbError(QStringLiteral("窗体类 %1 不是代码表。").arg(className));
@@ -116,7 +116,7 @@ const CodeTableSpec &codeTableSpec(const QString &className)
 
 // -------------------------------------------------------------- TCodeTableForm
 
-TCodeTableForm::TCodeTableForm(const CodeTableSpec &desc, QWidget *parent) : TBaseMainDBForm(parent), m_spec(desc)
+TCodeTableForm::TCodeTableForm(const CodeTableDesc &desc, QWidget *parent) : TBaseMainDBForm(parent), m_desc(desc)
 {
     setObjectName(desc.className);
     setWindowTitle(desc.caption);
@@ -131,11 +131,11 @@ TCodeTableForm::TCodeTableForm(const CodeTableSpec &desc, QWidget *parent) : TBa
 void TCodeTableForm::InitDataSets()
 {
     TBaseMainDBForm::InitDataSets();
-    TableName = m_spec.table;
-    KeyField = m_spec.key;
-    WhereClause.orderBy = m_spec.orderBy;
-    m_model->setColumns(m_spec.columns);
-    for (const LookupSpec &l : m_spec.lookups)
+    TableName = m_desc.table;
+    KeyField = m_desc.key;
+    WhereClause.orderBy = m_desc.orderBy;
+    m_model->setColumns(m_desc.columns);
+    for (const LookupDef &l : m_desc.lookups)
         m_model->addLookup(l.field, l.codeField,
                            readChoices(TDM::connection(), l.sql, l.codeColumn, l.nameColumn));
 }
@@ -143,15 +143,15 @@ void TCodeTableForm::InitDataSets()
 void TCodeTableForm::openData()
 {
     TBaseMainDBForm::openData();
-    setUpGrid(DBGridH->view(), m_spec.hidden);
+    setUpGrid(DBGridH->view(), m_desc.hidden);
 }
 
 QString TCodeTableForm::classInCycle() const
 {
     QHash<QString, QString> parentOf;
     for (int r = 0; r < ClientDataSetH->rowCount(); ++r)
-        parentOf.insert(ClientDataSetH->valueAt(r, m_spec.key).toString(),
-                        ClientDataSetH->valueAt(r, m_spec.parentField).toString());
+        parentOf.insert(ClientDataSetH->valueAt(r, m_desc.key).toString(),
+                        ClientDataSetH->valueAt(r, m_desc.parentField).toString());
     for (auto it = parentOf.cbegin(); it != parentOf.cend(); ++it) {
         QSet<QString> seen{it.key()};
         for (QString p = it.value(); parentOf.contains(p); p = parentOf.value(p)) {
@@ -183,7 +183,7 @@ void TCodeTableForm::saveTree()
 
 // ------------------------------------------------------------------ TColorForm
 
-TColorForm::TColorForm(QWidget *parent) : TCodeTableForm(codeTableSpec(QStringLiteral("TColorForm")), parent)
+TColorForm::TColorForm(QWidget *parent) : TCodeTableForm(codeTableDesc(QStringLiteral("TColorForm")), parent)
 {
     model()->setColourField(QStringLiteral("ColorValue"));
 }
@@ -226,7 +226,7 @@ QString cutProcessCode(const QString &code)
     return code.left(3);
 }
 
-TProcessForm::TProcessForm(QWidget *parent) : TCodeTableForm(codeTableSpec(QStringLiteral("TProcessForm")), parent)
+TProcessForm::TProcessForm(QWidget *parent) : TCodeTableForm(codeTableDesc(QStringLiteral("TProcessForm")), parent)
 {
     onNewRecord(ClientDataSetH, this, [](db::DataSet &ds) {
         ds.setValue(QStringLiteral("ProcessCode"), proposeProcessCode(ds.rowCount() - 1));
@@ -240,10 +240,10 @@ TProcessForm::TProcessForm(QWidget *parent) : TCodeTableForm(codeTableSpec(QStri
 
 void registerCodeTableForms()
 {
-    for (const CodeTableSpec &s : codeTableSpecs()) {
+    for (const CodeTableDesc &s : codeTableDescs()) {
         if (s.className == QLatin1String("TColorForm") || s.className == QLatin1String("TProcessForm"))
             continue;
-        const CodeTableSpec *desc = &s;
+        const CodeTableDesc *desc = &s;
         RegisterFormClass(s.className, [desc](QWidget *parent) -> QWidget * { return new TCodeTableForm(*desc, parent); });
     }
     RegisterForm<TColorForm>(QStringLiteral("TColorForm"));

@@ -6,7 +6,7 @@ namespace qorvan::masterdata {
 
 // A look-up column of a code table: it shows the name, from the rows of sql,
 // of the code stored in codeField.
-struct LookupSpec {
+struct LookupDef {
     QString field;
     QString codeField;
     QString sql;
@@ -16,27 +16,27 @@ struct LookupSpec {
 
 // What one code-table window is: its class name, caption, table, key,
 // columns and the few extras some tables need.
-struct CodeTableSpec {
+struct CodeTableDesc {
     QString className;
     QString caption;
     QString table;
     QString key;
-    QList<db::ColumnSpec> columns;
+    QList<db::ColumnDef> columns;
     QString orderBy;              // empty: rows as read
-    QList<LookupSpec> lookups;
+    QList<LookupDef> lookups;
     QStringList hidden;           // fields kept in the grid but not shown
     QString parentField;          // a class tree: no class may be its own ancestor
 };
 
-const QList<CodeTableSpec> &codeTableSpecs();
-const CodeTableSpec &codeTableSpec(const QString &className);
+const QList<CodeTableDesc> &codeTableDescs();
+const CodeTableDesc &codeTableDesc(const QString &className);
 
 // The window of any code table: a TBaseMainDBForm that its description gives.
 class TCodeTableForm : public TBaseMainDBForm {
     Q_OBJECT
 public:
-    TCodeTableForm(const CodeTableSpec &desc, QWidget *parent = nullptr);
-    const CodeTableSpec &desc() const { return m_spec; }
+    TCodeTableForm(const CodeTableDesc &desc, QWidget *parent = nullptr);
+    const CodeTableDesc &desc() const { return m_desc; }
     LookupModel *model() const { return m_model; }
 
 protected:
@@ -47,7 +47,7 @@ private:
     void saveTree();
     QString classInCycle() const;
 
-    const CodeTableSpec &m_spec;
+    const CodeTableDesc &m_desc;
     LookupModel *m_model;
 };
 

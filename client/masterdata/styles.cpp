@@ -31,9 +31,9 @@ const QString kStyleCode = QStringLiteral("StyleCode");
 const QString kItemCode = QStringLiteral("ItemCode");
 const QString kPattern = QStringLiteral("StylePattern");
 
-db::ColumnSpec col(const char *field, const char *caption, int width, bool readOnly = false)
+db::ColumnDef col(const char *field, const char *caption, int width, bool readOnly = false)
 {
-    db::ColumnSpec c;
+    db::ColumnDef c;
     c.field = QString::fromLatin1(field);
     c.caption = QString::fromUtf8(caption);
     c.width = width;

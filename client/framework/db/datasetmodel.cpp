@@ -26,7 +26,7 @@ DataSetModel::DataSetModel(DataSet *ds, QObject *parent) : QAbstractTableModel(p
     rebind();
 }
 
-void DataSetModel::setColumns(const QList<ColumnSpec> &columns)
+void DataSetModel::setColumns(const QList<ColumnDef> &columns)
 {
     beginResetModel();
     m_given = columns;
@@ -53,7 +53,7 @@ void DataSetModel::rebind()
         return;
     if (m_given.isEmpty()) {
         for (int i = 0; i < m_ds->fieldCount(); ++i) {
-            ColumnSpec c;
+            ColumnDef c;
             c.field = m_ds->field(i).name;
             m_columns.append(c);
             m_fieldOf.append(i);
@@ -61,7 +61,7 @@ void DataSetModel::rebind()
         return;
     }
     m_columns = m_given;
-    for (const ColumnSpec &c : m_columns)
+    for (const ColumnDef &c : m_columns)
         m_fieldOf.append(m_ds->fieldIndex(c.field));
 }
 
@@ -95,7 +95,7 @@ QVariant DataSetModel::data(const QModelIndex &index, int role) const
     const int f = m_fieldOf[index.column()];
     if (f < 0)
         return {};
-    const ColumnSpec &c = m_columns[index.column()];
+    const ColumnDef &c = m_columns[index.column()];
     switch (role) {
     case Qt::DisplayRole: {
         if (c.checkBox)
@@ -146,7 +146,7 @@ QVariant DataSetModel::headerData(int section, Qt::Orientation orientation, int 
         return section + 1;
     if (section < 0 || section >= m_columns.size())
         return {};
-    const ColumnSpec &c = m_columns[section];
+    const ColumnDef &c = m_columns[section];
     return c.caption.isEmpty() ? c.field : c.caption;
 }
 
@@ -155,7 +155,7 @@ Qt::ItemFlags DataSetModel::flags(const QModelIndex &index) const
     if (!index.isValid())
         return Qt::NoItemFlags;
     Qt::ItemFlags fl = Qt::ItemIsSelectable | Qt::ItemIsEnabled;
-    const ColumnSpec &c = m_columns[index.column()];
+    const ColumnDef &c = m_columns[index.column()];
     if (!c.readOnly && m_fieldOf[index.column()] >= 0)
         fl |= c.checkBox ? Qt::ItemIsUserCheckable : Qt::ItemIsEditable;
     return fl;

@@ -8,7 +8,7 @@
 namespace qorvan::db {
 
 // How a grid shows one field of a data set.
-struct ColumnSpec {
+struct ColumnDef {
     QString field;
     QString caption;          // empty: the field name
     int width = 0;            // pixels; 0: the view decides
@@ -18,17 +18,17 @@ struct ColumnSpec {
 };
 
 // The one table model of every grid: rows are the data set's visible rows,
-// columns its fields or the given column specs. Selecting a row in a view
+// columns its fields or the given column descs. Selecting a row in a view
 // that follows currentRowChanged moves the data set's cursor.
 class DataSetModel : public QAbstractTableModel {
     Q_OBJECT
 public:
     explicit DataSetModel(DataSet *ds, QObject *parent = nullptr);
-    void setColumns(const QList<ColumnSpec> &columns);   // empty: every field
+    void setColumns(const QList<ColumnDef> &columns);   // empty: every field
     void setCaption(int column, const QString &caption);
     // Pick lists paint every other record (the 1st, 3rd, …) in this colour.
     void setOddRowColour(const QColor &c) { m_oddRow = c; }
-    const QList<ColumnSpec> &columns() const { return m_columns; }
+    const QList<ColumnDef> &columns() const { return m_columns; }
     int fieldOfColumn(int column) const;                 // -1 when the field is missing
     int columnOfField(const QString &field) const;
     DataSet *dataSet() const { return m_ds; }
@@ -45,8 +45,8 @@ private:
     void rebind();
 
     QPointer<DataSet> m_ds;
-    QList<ColumnSpec> m_given;
-    QList<ColumnSpec> m_columns;
+    QList<ColumnDef> m_given;
+    QList<ColumnDef> m_columns;
     QList<int> m_fieldOf;
     QColor m_oddRow;
 };

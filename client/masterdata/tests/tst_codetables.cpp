@@ -50,7 +50,7 @@ private slots:
 
     void init()
     {
-        for (const CodeTableSpec &s : codeTableSpecs())
+        for (const CodeTableDesc &s : codeTableDescs())
             m.db().exec(QStringLiteral("DELETE FROM ") + s.table);
     }
 
@@ -76,7 +76,7 @@ private slots:
         };
         const QStringList titles = {"颜色", "部门", "班组", "仓库", "工厂", "工序类别", "工序", "款式分类",
                                     "物料分类", "办单类别", "货币", "结算方式", "运输方式"};
-        QCOMPARE(expected.size(), codeTableSpecs().size());
+        QCOMPARE(expected.size(), codeTableDescs().size());
         for (int i = 0; i < expected.size(); ++i)
             QTest::newRow(expected[i].first) << QString::fromLatin1(expected[i].first) << expected[i].second << titles[i];
     }
@@ -93,7 +93,7 @@ private slots:
         QVERIFY(f);
         QCOMPARE(f->windowTitle(), title);
         QCOMPARE(shownCaptions(*f), captions);
-        const CodeTableSpec &s = f->desc();
+        const CodeTableDesc &s = f->desc();
         const QString name = s.columns[1].field;
         db::DataSet &ds = *f->ClientDataSetH;
 
@@ -202,7 +202,7 @@ private slots:
         auto f = openForm(className);
         QTableView *view = f->DBGridH->view();
         f->Action_Insert->trigger();
-        const CodeTableSpec &s = f->desc();
+        const CodeTableDesc &s = f->desc();
         f->ClientDataSetH->setValue(s.key, QStringLiteral("001"));
         const QModelIndex cell = f->DataSourceH->index(0, f->DataSourceH->columnOfField(lookupField));
         QVERIFY(cell.flags() & Qt::ItemIsEditable);
@@ -402,7 +402,7 @@ private slots:
         QFETCH(bool, refused);
         test::RecordingSink sink;
         auto f = openForm(className);
-        const CodeTableSpec &s = f->desc();
+        const CodeTableDesc &s = f->desc();
         for (const QString &r : rows) {
             f->Action_Insert->trigger();
             f->ClientDataSetH->setValue(s.key, r.section(QLatin1Char('>'), 0, 0));

@@ -32,7 +32,7 @@ private slots:
     void codeTables_data()
     {
         QTest::addColumn<QString>("className");
-        for (const CodeTableSpec &s : codeTableSpecs())
+        for (const CodeTableDesc &s : codeTableDescs())
             QTest::newRow(qPrintable(s.className)) << s.className;
     }
 
@@ -46,7 +46,7 @@ private slots:
         f->show();
         QVERIFY(f->ClientDataSetH->rowCount() >= 3);
         // every look-up of a demo row finds its name
-        for (const LookupSpec &l : f->desc().lookups)
+        for (const LookupDef &l : f->desc().lookups)
             for (int r = 0; r < f->ClientDataSetH->rowCount(); ++r)
                 QVERIFY(!f->model()->lookupName(r, f->model()->columnOfField(l.field)).isEmpty());
         test::shot(f, className);

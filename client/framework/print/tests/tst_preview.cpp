@@ -148,7 +148,7 @@ QWidget *pageView(TPreviewForm &form)
 } // namespace
 
 // The grid a list window would show: a data set over a table, captions and
-// widths from column specs, one column hidden, a viewport of a few rows.
+// widths from column descs, one column hidden, a viewport of a few rows.
 class SampleGrid {
 public:
     static constexpr int kWidths[] = {80, 160, 70, 200, 60, 40};   // the fifth is hidden
@@ -159,9 +159,9 @@ public:
                 QStringLiteral("SELECT ItemCode, ItemName, Qty, Remark, Secret, Stopped FROM TPrintSample WHERE SeqNo <= ? ORDER BY SeqNo"),
                 {rows});
         model = new db::DataSetModel(&ds, &view);
-        db::ColumnSpec qty{QStringLiteral("Qty"), QStringLiteral("数量")};
+        db::ColumnDef qty{QStringLiteral("Qty"), QStringLiteral("数量")};
         qty.decimals = 2;
-        db::ColumnSpec stopped{QStringLiteral("Stopped"), QStringLiteral("停用")};
+        db::ColumnDef stopped{QStringLiteral("Stopped"), QStringLiteral("停用")};
         stopped.checkBox = true;
         model->setColumns({{QStringLiteral("ItemCode"), QStringLiteral("编号")},
                            {QStringLiteral("ItemName"), QStringLiteral("名称")},
