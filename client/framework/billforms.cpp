@@ -14,7 +14,7 @@ namespace qorvan {
 
 // --------------------------------------------------------------- TBillFormCore
 
-TBillFormCore::TBillFormCore(QWidget *parent) : TBaseDBForm(parent)
+TBillFormCore::TBillFormCore(QWidget *parent) : TBaseRecordDBForm(parent)
 {
     setAttribute(Qt::WA_DeleteOnClose);
     m_body = new QVBoxLayout(this);
@@ -33,8 +33,6 @@ TBillFormCore::TBillFormCore(QWidget *parent) : TBaseDBForm(parent)
     m_body->addWidget(PanelH);
     m_body->addWidget(PanelD, 1);
     m_body->addWidget(PanelInfo);
-    QueryH = new db::DataSet(this);
-    QueryH->setObjectName(QStringLiteral("QueryH"));
     DataSourceH = new db::DataSetModel(QueryH, this);
 
     Action_Close = addAction(nullptr, "Action_Close", QStringLiteral("关闭"));
@@ -67,15 +65,6 @@ TBillFormCore::TBillFormCore(QWidget *parent) : TBaseDBForm(parent)
     connect(Action_Prior, &QAction::triggered, this, [this] { RunGuarded([this] { moveBill(false); }); });
     connect(Action_Next, &QAction::triggered, this, [this] { RunGuarded([this] { moveBill(true); }); });
     connect(Action_DoCheck, &QAction::triggered, this, [this] { RunGuarded([this] { doCheck(); }); });
-}
-
-void TBillFormCore::BindKeyEdit(QLineEdit *edit)
-{
-    KeyEdit = edit;
-    connect(edit, &QLineEdit::editingFinished, this, [this] {
-        if (KeyEdit->text() != CurrentCode)
-            RunGuarded([this] { LocateRecord(KeyEdit->text()); });
-    });
 }
 
 void TBillFormCore::openData()
@@ -121,11 +110,33 @@ void TBillFormCore::LocateRecord(const QString &code)
     afterLocate(code);
 }
 
-void TBillFormCore::appendHeaderRow()
+void TBillFormCore::beginHeaderRow()
 {
     QueryH->append();
     if (QueryH->fieldIndex(QStringLiteral("Creater")) >= 0)
         QueryH->setValue(QStringLiteral("Creater"), CurrentUser().UserCode);
+}
+
+bool TBillFormCore::takeTypedCode()
+{
+    if (!KeyEdit)
+        return true;
+    const QString typed = KeyEdit->text().trimmed();
+    if (typed == CurrentCode)
+        return true;
+    const bool stored = isStoredBill();
+    const bool exists = QueryH->isOpen() && !typed.isEmpty()
+                        && QueryH->locate(KeyField, typed, Qt::CaseInsensitive);
+    if (!exists && !stored) {
+        // a new bill that got its code last: it keeps what was typed
+        CurrentCode = typed;
+        return true;
+    }
+    // another bill, or a stored bill given another code: show what the code
+    // names, as leaving the box would have, and save nothing
+    LocateRecord(typed);
+    ShowInfo(QStringLiteral("单据编号已改为 %1，请核对后再保存。").arg(typed));
+    return false;
 }
 
 void TBillFormCore::newBill()
@@ -210,6 +221,7 @@ TBaseMasterDetailDBForm::TBaseMasterDetailDBForm(QWidget *parent) : TBillFormCor
     ClientDataSetD = QueryD;
     DataSourceD = new db::DataSetModel(ClientDataSetD, this);
     DataSourceD->setObjectName(QStringLiteral("DataSourceD"));
+    addDetailSet(ClientDataSetD);
     connect(Action_Save, &QAction::triggered, this, &TBaseMasterDetailDBForm::saveBill);
     connect(Action_Delete, &QAction::triggered, this, &TBaseMasterDetailDBForm::deleteBill);
     connect(Action_Refresh, &QAction::triggered, this, [this] {
@@ -217,6 +229,12 @@ TBaseMasterDetailDBForm::TBaseMasterDetailDBForm(QWidget *parent) : TBillFormCor
     });
     connect(Action_InsertLine, &QAction::triggered, this, [this] { RunGuarded([this] { insertLine(); }); });
     connect(Action_DeleteLine, &QAction::triggered, this, [this] { RunGuarded([this] { deleteLine(); }); });
+}
+
+void TBaseMasterDetailDBForm::openData()
+{
+    TBillFormCore::openData();
+    LocateRecord(QString());
 }
 
 void TBaseMasterDetailDBForm::afterLocate(const QString &code)
@@ -247,28 +265,30 @@ void TBaseMasterDetailDBForm::deleteLine()
 
 bool TBaseMasterDetailDBForm::saveBill()
 {
-    if (CurrentCode.isEmpty())
-        return false;
-    db::Database &db = TDM::connection();
     try {
-        db::Transaction t(db);
-        if (!QueryH->isEmpty() && QueryH->locate(KeyField, CurrentCode))
-            QueryH->edit();
-        else
-            appendHeaderRow();
-        StoreRecord();
-        QueryH->post();
-        QueryH->applyUpdates();
-        ClientDataSetD->checkBrowseMode();
-        ClientDataSetD->applyUpdates();
-        t.commit();
+        if (!takeTypedCode())
+            return false;
     } catch (const db::DbError &e) {
         ShowError(QStringLiteral("单据保存出错！\r错误信息是"), e.text());
-        // nothing was stored: the header is read again, the typed controls and
-        // the lines stay as the user left them
-        const QString code = CurrentCode;
-        reopenHeader(QVariant());
-        CurrentCode = code;
+        return false;
+    }
+    if (CurrentCode.isEmpty())
+        return false;
+    try {
+        storeHeader(CurrentCode);
+        // the lines shown belong to the bill shown, whatever code they were begun under
+        ClientDataSetD->checkBrowseMode();
+        for (int r = 0; r < ClientDataSetD->rowCount(); ++r) {
+            if (ClientDataSetD->valueAt(r, DetailKeyField).toString() != CurrentCode) {
+                ClientDataSetD->moveTo(r);
+                ClientDataSetD->setValue(DetailKeyField, CurrentCode);
+                ClientDataSetD->post();
+            }
+        }
+        saveHeaderAndDetails();
+    } catch (const db::DbError &e) {
+        // nothing was stored: the typed controls and the lines stay as the user left them
+        ShowError(QStringLiteral("单据保存出错！\r错误信息是"), e.text());
         return false;
     }
     if (QueryH->isEmpty())
@@ -333,19 +353,12 @@ TBaseBillDBForm::TBaseBillDBForm(QWidget *parent) : TBillFormCore(parent)
 
 void TBaseBillDBForm::SaveRecord()
 {
-    if (CurrentCode.isEmpty())
-        return;
     try {
-        if (QueryH->isEmpty() || QueryH->value(KeyField).toString() != CurrentCode)
-            appendHeaderRow();
-        else
-            QueryH->edit();
-        StoreRecord();
-        QueryH->post();
-        QueryH->applyUpdates();
+        if (!takeTypedCode() || CurrentCode.isEmpty())
+            return;
+        storeHeader(CurrentCode);
+        saveHeaderAndDetails();
     } catch (const db::DbError &e) {
-        QueryH->cancel();
-        QueryH->cancelUpdates();
         ShowError(QStringLiteral("保存失败！提示信息是："), e.text());
         return;
     }

@@ -7,7 +7,7 @@ namespace qorvan {
 
 // What both bill windows share: one bill at a time, stepped through the
 // header table, with the states new / stored / checked.
-class TBillFormCore : public TBaseDBForm {
+class TBillFormCore : public TBaseRecordDBForm {
     Q_OBJECT
 public:
     explicit TBillFormCore(QWidget *parent = nullptr);
@@ -16,19 +16,12 @@ public:
     QFrame *PanelH;       // header controls
     QWidget *PanelD;      // lines or other content
     QFrame *PanelInfo;
-    db::DataSet *QueryH;
     db::DataSetModel *DataSourceH;
     QAction *Action_Close, *Action_Insert, *Action_Delete, *Action_Save, *Action_Cancel, *Action_Prior, *Action_Next,
         *Action_DoCheck, *Action_Refresh, *Action_Query, *Action_Preview, *Action_Print, *Action_InsertLine,
         *Action_DeleteLine;
-    QLineEdit *KeyEdit = nullptr;
-    QString CurrentCode;
 
-    void BindKeyEdit(QLineEdit *edit);
-    virtual void LocateRecord(const QString &code);
-    virtual void ClearRecord(bool empty) { Q_UNUSED(empty); }
-    virtual void ShowRecord() {}
-    virtual void StoreRecord() {}
+    void LocateRecord(const QString &code) override;
     // Marks the shown bill checked: Checked, Checker, CheckDate, then shows it again.
     virtual void CheckBill();
     // Read-only when checked: the header controls, the lines, and the commands that change them.
@@ -44,7 +37,11 @@ public:
 protected:
     void openData() override;
     void locateHeader(const QString &code);
-    void appendHeaderRow();         // a new header row, its Creater filled in
+    void beginHeaderRow() override;   // a new header row, its Creater filled in
+    // Before a save: the code typed into KeyEdit is taken first. False when
+    // that showed another bill, so that nothing is saved under a code the
+    // user did not mean.
+    bool takeTypedCode();
     void reopenHeader(const QVariant &locate);
     virtual void afterLocate(const QString &code) { Q_UNUSED(code); }
     QVBoxLayout *m_body;
@@ -72,6 +69,7 @@ public:
     void SetCheckedState(bool checked) override;
 
 protected:
+    void openData() override;   // the (empty) lines are there from the start
     void afterLocate(const QString &code) override;
 };
 

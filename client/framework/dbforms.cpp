@@ -1,5 +1,6 @@
 #include "dbforms.h"
 #include "datrix.h"
+#include "db/saveunit.h"
 #include "dm.h"
 #include "formregistry.h"
 #include "gridexport.h"
@@ -51,14 +52,96 @@ QAction *TBaseDBForm::addAction(QToolBar *bar, const char *name, const QString &
     return a;
 }
 
+// ---------------------------------------------------------- TBaseRecordDBForm
+
+TBaseRecordDBForm::TBaseRecordDBForm(QWidget *parent) : TBaseDBForm(parent)
+{
+    QueryH = new db::DataSet(this);
+    QueryH->setObjectName(QStringLiteral("QueryH"));
+}
+
+void TBaseRecordDBForm::BindKeyEdit(QLineEdit *edit)
+{
+    KeyEdit = edit;
+    connect(edit, &QLineEdit::editingFinished, this, [this] { RunGuarded([this] { keyEditExit(); }); });
+}
+
+void TBaseRecordDBForm::keyEditExit()
+{
+    if (KeyEdit && KeyEdit->text() != CurrentCode)
+        LocateRecord(KeyEdit->text());
+}
+
+void TBaseRecordDBForm::ClearRecord(bool empty)
+{
+    Fields.clear(KeyEdit);
+    if (empty && KeyEdit)
+        KeyEdit->clear();
+}
+
+void TBaseRecordDBForm::ShowRecord()
+{
+    Fields.show(*QueryH);
+}
+
+void TBaseRecordDBForm::StoreRecord()
+{
+    Fields.store(*QueryH);
+}
+
+void TBaseRecordDBForm::beginHeaderRow()
+{
+    QueryH->append();
+}
+
+void TBaseRecordDBForm::storeHeader(const QString &code)
+{
+    if (!QueryH->isEmpty() && QueryH->locate(KeyField, code))
+        QueryH->edit();
+    else
+        beginHeaderRow();
+    try {
+        StoreRecord();
+        QueryH->setValue(KeyField, code);
+        QueryH->post();
+    } catch (...) {
+        QueryH->cancel();
+        throw;
+    }
+}
+
+void TBaseRecordDBForm::addDetailSet(db::DataSet *ds)
+{
+    if (!m_details.contains(ds))
+        m_details.append(ds);
+}
+
+void TBaseRecordDBForm::SaveDetails(db::SaveUnit &unit)
+{
+    for (db::DataSet *ds : m_details)
+        unit.add(ds);
+}
+
+void TBaseRecordDBForm::saveHeaderAndDetails()
+{
+    db::SaveUnit unit(*QueryH->database());
+    unit.add(QueryH);
+    SaveDetails(unit);
+    try {
+        unit.run();
+    } catch (...) {
+        QueryH->cancel();
+        QueryH->cancelUpdates();
+        throw;
+    }
+}
+
 // ------------------------------------------------------------ TBaseEditDBForm
 
-TBaseEditDBForm::TBaseEditDBForm(QWidget *parent) : TBaseDBForm(parent)
+TBaseEditDBForm::TBaseEditDBForm(QWidget *parent) : TBaseRecordDBForm(parent)
 {
     setModal(true);
     setAttribute(Qt::WA_DeleteOnClose, false);   // EditRecordDialog reads Modified afterwards
-    QueryH = new db::DataSet(this);
-    QueryH->setObjectName(QStringLiteral("QueryH"));
     auto *layout = new QVBoxLayout(this);
     PanelD = new QWidget(this);
     PanelD->setObjectName(QStringLiteral("PanelD"));
@@ -118,18 +201,6 @@ void TBaseEditDBForm::showEvent(QShowEvent *e)
         KeyEdit->setFocus();
 }
 
-void TBaseEditDBForm::BindKeyEdit(QLineEdit *edit)
-{
-    KeyEdit = edit;
-    connect(edit, &QLineEdit::editingFinished, this, [this] { RunGuarded([this] { keyEditExit(); }); });
-}
-
-void TBaseEditDBForm::keyEditExit()
-{
-    if (KeyEdit && KeyEdit->text() != CurrentCode)
-        LocateRecord(KeyEdit->text());
-}
-
 void TBaseEditDBForm::LocateRecord(const QString &code)
 {
     CurrentCode = code;
@@ -143,20 +214,8 @@ void TBaseEditDBForm::LocateRecord(const QString &code)
 
 void TBaseEditDBForm::SaveRecord()
 {
-    const QString typed = KeyEdit ? KeyEdit->text() : CurrentCode;
-    if (QueryH->isEmpty() || QueryH->value(KeyField).toString() != typed)
-        QueryH->append();
-    else
-        QueryH->edit();
-    StoreRecord();
-    try {
-        QueryH->post();
-        QueryH->applyUpdates();
-    } catch (...) {
-        // the controls keep what was typed; the data set forgets the failed row
-        QueryH->cancelUpdates();
-        throw;
-    }
+    storeHeader(KeyEdit ? KeyEdit->text() : CurrentCode);
+    saveHeaderAndDetails();
     CurrentCode = QueryH->value(KeyField).toString();
     Modified = true;
 }
@@ -218,7 +277,7 @@ struct GridParts {
     db::DataSetModel *model;
 };
 
-GridParts buildGridWindow(QWidget *w)
+GridParts buildGridWindow(QWidget *w, const ModelFactory &makeModel = {})
 {
     w->setAttribute(Qt::WA_DeleteOnClose);
     GridParts p;
@@ -234,16 +293,31 @@ GridParts buildGridWindow(QWidget *w)
     p.layout->addWidget(p.grid, 1);
     p.data = new db::DataSet(w);
     p.data->setObjectName(QStringLiteral("ClientDataSetH"));
-    p.model = new db::DataSetModel(p.data, w);
+    p.model = makeModel ? makeModel(p.data, w) : new db::DataSetModel(p.data, w);
     p.model->setObjectName(QStringLiteral("DataSourceH"));
     return p;
 }
 
 } // namespace
 
-TBaseGridDBForm::TBaseGridDBForm(QWidget *parent) : TBaseDBForm(parent)
+db::ColumnDef Column(const char *field, const char *caption, int width, bool readOnly)
 {
-    const GridParts p = buildGridWindow(this);
+    db::ColumnDef c;
+    c.field = QString::fromLatin1(field);
+    c.caption = QString::fromUtf8(caption);
+    c.width = width;
+    c.readOnly = readOnly;
+    return c;
+}
+
+db::DataSetModel *MakeLookupModel(db::DataSet *ds, QObject *owner)
+{
+    return new LookupModel(ds, owner);
+}
+
+TBaseGridDBForm::TBaseGridDBForm(QWidget *parent, const ModelFactory &makeModel) : TBaseDBForm(parent)
+{
+    const GridParts p = buildGridWindow(this, makeModel);
     ToolBar = p.toolBar;
     DBGridH = p.grid;
     ClientDataSetH = QueryH = p.data;
@@ -318,7 +392,8 @@ void TBaseGridDBForm::applyFilterText(const QString &text)
 
 // ------------------------------------------------------------ TBaseListDBForm
 
-TBaseListDBForm::TBaseListDBForm(QWidget *parent) : TBaseGridDBForm(parent)
+TBaseListDBForm::TBaseListDBForm(QWidget *parent, const ModelFactory &makeModel)
+    : TBaseGridDBForm(parent, makeModel)
 {
     Action_Edit = addAction(nullptr, "Action_Edit", QStringLiteral("编辑"));
     Action_Preview = addAction(nullptr, "Action_Preview", QStringLiteral("预览"));
@@ -409,7 +484,8 @@ void TBaseListDBForm::exportByMenu(int tag)
 
 // ------------------------------------------------------------ TBaseMainDBForm
 
-TBaseMainDBForm::TBaseMainDBForm(QWidget *parent) : TBaseGridDBForm(parent)
+TBaseMainDBForm::TBaseMainDBForm(QWidget *parent, const ModelFactory &makeModel)
+    : TBaseGridDBForm(parent, makeModel)
 {
     QueryEdit = new db::DataSet(this);
     QueryEdit->setObjectName(QStringLiteral("QueryEdit"));

@@ -3,6 +3,14 @@
 #include "common.h"
 #include "db/datasetmodel.h"
 #include "dbgrid.h"
+#include "fieldbinder.h"
+#include "lookupmodel.h"
+
+#include <functional>
+
+namespace qorvan::db {
+class SaveUnit;
+}
 
 class QAction;
 class QLabel;
@@ -12,6 +20,12 @@ class QToolBar;
 class QToolButton;
 
 namespace qorvan {
+
+// Makes the model of a window's grid over its data set.
+using ModelFactory = std::function<db::DataSetModel *(db::DataSet *ds, QObject *owner)>;
+db::DataSetModel *MakeLookupModel(db::DataSet *ds, QObject *owner);
+// A grid column: field, caption, width in pixels, read-only.
+db::ColumnDef Column(const char *field, const char *caption, int width, bool readOnly = false);
 
 // A window over one table: its name, key and optional condition. The hooks
 // run once, before the window is first shown (or when a caller such as
@@ -40,27 +54,62 @@ private:
     bool m_initialized = false;
 };
 
+// What edit and bill windows share: one record of QueryH shown in edit
+// controls, chosen by the code in KeyEdit. The four hooks default to the
+// field binder Fields; a window overrides them only for what is its own.
+class TBaseRecordDBForm : public TBaseDBForm {
+    Q_OBJECT
+public:
+    explicit TBaseRecordDBForm(QWidget *parent = nullptr);
+
+    db::DataSet *QueryH;
+    QLineEdit *KeyEdit = nullptr;
+    QString CurrentCode;
+    TFieldBinder Fields;
+
+    void BindKeyEdit(QLineEdit *edit);
+    virtual void LocateRecord(const QString &code) = 0;
+    virtual void ClearRecord(bool empty);   // empty: the key box too
+    virtual void ShowRecord();
+    virtual void StoreRecord();
+
+protected:
+    // Detail data sets saved with the header, after it, in the order added.
+    void addDetailSet(db::DataSet *ds);
+    const QList<db::DataSet *> &detailSets() const { return m_details; }
+    // Adds what is saved after the header: by default the detail sets. A
+    // window adds its own statements here, so that they share the transaction.
+    virtual void SaveDetails(db::SaveUnit &unit);
+    // Header (its row posted) and details as one unit. On failure nothing is
+    // written, the header's pending row is dropped (the controls still hold
+    // what was typed) and the detail sets keep their edits.
+    void saveHeaderAndDetails();
+    // The code typed into KeyEdit, taken as if the box had been left.
+    void keyEditExit();
+    // The controls into QueryH's row of code: the stored one when there is
+    // one, else a row begun by beginHeaderRow; posted. A refusal leaves no
+    // row half-begun.
+    void storeHeader(const QString &code);
+    virtual void beginHeaderRow();
+
+private:
+    QList<db::DataSet *> m_details;
+};
+
 // A modal single-record editor.
-class TBaseEditDBForm : public TBaseDBForm {
+class TBaseEditDBForm : public TBaseRecordDBForm {
     Q_OBJECT
 public:
     explicit TBaseEditDBForm(QWidget *parent = nullptr);
 
     QWidget *PanelD;
     QFrame *PanelCtrl;
-    db::DataSet *QueryH;
     QAction *Action_Prior, *Action_Next, *Action_Save, *Action_Cancel, *Action_Insert;
     QPushButton *BitBtn_Prior, *BitBtn_Next, *BitBtn_Save, *BitBtn_Cancel, *BitBtn_Insert;
 
-    QLineEdit *KeyEdit = nullptr;
     bool Modified = false;
-    QString CurrentCode;
 
-    void BindKeyEdit(QLineEdit *edit);
-    virtual void LocateRecord(const QString &code);
-    virtual void ClearRecord(bool empty) { Q_UNUSED(empty); }
-    virtual void ShowRecord() {}
-    virtual void StoreRecord() {}
+    void LocateRecord(const QString &code) override;
     virtual void SaveRecord();
 
 protected:
@@ -68,7 +117,6 @@ protected:
     void showEvent(QShowEvent *e) override;
 
 private:
-    void keyEditExit();
     void move(bool forward);
 };
 
@@ -81,7 +129,8 @@ bool EditRecordDialog(const QString &className, bool newRecord, const QVariant &
 class TBaseGridDBForm : public TBaseDBForm {
     Q_OBJECT
 public:
-    explicit TBaseGridDBForm(QWidget *parent = nullptr);
+    // makeModel gives the grid's model (look-up columns, colours, …); none: a plain one.
+    explicit TBaseGridDBForm(QWidget *parent = nullptr, const ModelFactory &makeModel = {});
 
     QToolBar *ToolBar;
     TDBGrid *DBGridH;
@@ -103,7 +152,7 @@ protected:
 class TBaseListDBForm : public TBaseGridDBForm {
     Q_OBJECT
 public:
-    explicit TBaseListDBForm(QWidget *parent = nullptr);
+    explicit TBaseListDBForm(QWidget *parent = nullptr, const ModelFactory &makeModel = {});
 
     QString EditFormClass;
     QAction *Action_Edit, *Action_Preview;
@@ -126,7 +175,7 @@ private:
 class TBaseMainDBForm : public TBaseGridDBForm {
     Q_OBJECT
 public:
-    explicit TBaseMainDBForm(QWidget *parent = nullptr);
+    explicit TBaseMainDBForm(QWidget *parent = nullptr, const ModelFactory &makeModel = {});
     QAction *Action_Save, *Action_Cancel;
     db::DataSet *QueryEdit;        // for the subclass's own queries
 

@@ -18,39 +18,6 @@ QString u8(const char *text)
     return QString::fromUtf8(text);
 }
 
-db::ColumnDef col(const char *field, const char *caption, int width, bool readOnly = false)
-{
-    db::ColumnDef c;
-    c.field = QString::fromLatin1(field);
-    c.caption = u8(caption);
-    c.width = width;
-    c.readOnly = readOnly;
-    return c;
-}
-
-// A table of a code and a name only.
-CodeTableDesc pair(const char *cls, const char *caption, const char *table, const char *key, const char *keyCaption,
-                   const char *name, const char *nameCaption, const char *orderBy = "")
-{
-    return {QString::fromLatin1(cls), u8(caption), QString::fromLatin1(table), QString::fromLatin1(key),
-            {col(key, keyCaption, 120), col(name, nameCaption, 180)}, QString::fromLatin1(orderBy), {}, {}, {}};
-}
-
-// A class tree: code, name and the parent's code.
-CodeTableDesc tree(const char *cls, const char *caption, const char *table, const char *key, const char *name,
-                   const char *parent)
-{
-    return {QString::fromLatin1(cls),
-            u8(caption),
-            QString::fromLatin1(table),
-            QString::fromLatin1(key),
-            {col(key, "分类编号", 120), col(name, "分类名称", 180), col(parent, "上级分类编号", 120)},
-            {},
-            {},
-            {},
-            QString::fromLatin1(parent)};
-}
-
 QList<CodeTableDesc> buildDescs()
 {
     const auto lookup = [](const char *field, const char *codeField, const char *table, const char *nameColumn) {
@@ -60,40 +27,40 @@ QList<CodeTableDesc> buildDescs()
     };
     return {
         {QStringLiteral("TColorForm"), u8("颜色"), QStringLiteral("TColor"), QStringLiteral("ColorCode"),
-         {col("ColorCode", "颜色编号", 120), col("ColorName", "颜色名称", 160), col("ColorValue", "颜色值", 150)},
+         {Column("ColorCode", "颜色编号", 120), Column("ColorName", "颜色名称", 160), Column("ColorValue", "颜色值", 150)},
          QStringLiteral("ColorCode"), {}, {}, {}},
         {QStringLiteral("TDepartmentForm"), u8("部门"), QStringLiteral("TDepartment"), QStringLiteral("DepartmentCode"),
-         {col("DepartmentCode", "部门编号", 120), col("DepartmentName", "部门名称", 160), col("Manager", "部门主管", 120)},
+         {Column("DepartmentCode", "部门编号", 120), Column("DepartmentName", "部门名称", 160), Column("Manager", "部门主管", 120)},
          {}, {}, {}, {}},
         {QStringLiteral("TWorkClassForm"), u8("班组"), QStringLiteral("TWorkClass"), QStringLiteral("WorkClassCode"),
-         {col("WorkClassCode", "班组编号", 120), col("WorkClassName", "班组名称", 160),
-          col("DepartmentName", "所属部门", 160), col("Manager", "班组主管", 120)},
+         {Column("WorkClassCode", "班组编号", 120), Column("WorkClassName", "班组名称", 160),
+          Column("DepartmentName", "所属部门", 160), Column("Manager", "班组主管", 120)},
          {}, {lookup("DepartmentName", "DepartmentCode", "TDepartment", "DepartmentName")}, {}, {}},
         {QStringLiteral("TWareHouseForm"), u8("仓库"), QStringLiteral("TWareHouse"), QStringLiteral("WareHouseCode"),
-         {col("WareHouseCode", "仓库编号", 120), col("WareHouseName", "仓库名称", 160),
-          col("WareHousePlace", "仓库位置", 260)},
+         {Column("WareHouseCode", "仓库编号", 120), Column("WareHouseName", "仓库名称", 160),
+          Column("WareHousePlace", "仓库位置", 260)},
          {}, {}, {}, {}},
         {QStringLiteral("TFactoryForm"), u8("工厂"), QStringLiteral("TFactory"), QStringLiteral("FactoryCode"),
-         {col("FactoryCode", "工厂编号", 70), col("FactoryName", "工厂名称", 150), col("Tel", "联系电话", 110),
-          col("Linkman", "联系人", 70), col("Address", "地址", 170)},
+         {Column("FactoryCode", "工厂编号", 70), Column("FactoryName", "工厂名称", 150), Column("Tel", "联系电话", 110),
+          Column("Linkman", "联系人", 70), Column("Address", "地址", 170)},
          {}, {}, {}, {}},
-        pair("TProcessClassForm", "工序类别", "TProcessClass", "ProcessClassCode", "工序类别编号", "ProcessClassName",
+        CodeNameTable("TProcessClassForm", "工序类别", "TProcessClass", "ProcessClassCode", "工序类别编号", "ProcessClassName",
              "工序类别名称", "ProcessClassCode"),
         {QStringLiteral("TProcessForm"), u8("工序"), QStringLiteral("TProcess"), QStringLiteral("ProcessCode"),
-         {col("ProcessCode", "编号", 70), col("ProcessName", "工序名称", 200),
-          col("ProcessClassCode", "工序类别编号", 110), col("ProcessClassName", "工序类别名称", 160)},
+         {Column("ProcessCode", "编号", 70), Column("ProcessName", "工序名称", 200),
+          Column("ProcessClassCode", "工序类别编号", 110), Column("ProcessClassName", "工序类别名称", 160)},
          QStringLiteral("ProcessCode"),
          {lookup("ProcessClassName", "ProcessClassCode", "TProcessClass", "ProcessClassName")},
          {QStringLiteral("ProcessClassCode")}, {}},
-        tree("TStyleClassForm", "款式分类", "TStyleClass", "StyleClassCode", "StyleClassName", "ParentStyleClassCode"),
-        tree("TMaterialClassForm", "物料分类", "TMaterialClass", "MaterialClassCode", "MaterialClassName",
+        ClassTreeTable("TStyleClassForm", "款式分类", "TStyleClass", "StyleClassCode", "StyleClassName", "ParentStyleClassCode"),
+        ClassTreeTable("TMaterialClassForm", "物料分类", "TMaterialClass", "MaterialClassCode", "MaterialClassName",
              "ParentMaterialClassCode"),
-        pair("TTemplateClassForm", "办单类别", "TTemplateClass", "TemplateClassCode", "办单代码编号 ",
+        CodeNameTable("TTemplateClassForm", "办单类别", "TTemplateClass", "TemplateClassCode", "办单代码编号 ",
              "TemplateClassName", "办单类别名称"),
-        pair("TCurrencyForm", "货币", "TCurrency", "CurrencyCode", "货币编号", "CurrencyName", "货币名称"),
-        pair("TSettleModeForm", "结算方式", "TSettleMode", "SettleModeCode", "结算方式编号", "SettleModeName",
+        CodeNameTable("TCurrencyForm", "货币", "TCurrency", "CurrencyCode", "货币编号", "CurrencyName", "货币名称"),
+        CodeNameTable("TSettleModeForm", "结算方式", "TSettleMode", "SettleModeCode", "结算方式编号", "SettleModeName",
              "结算方式名称"),
-        pair("TDeliveryTypeForm", "运输方式", "TDeliveryType", "DeliveryTypeCode", "运输方式编号", "DeliveryTypeName",
+        CodeNameTable("TDeliveryTypeForm", "运输方式", "TDeliveryType", "DeliveryTypeCode", "运输方式编号", "DeliveryTypeName",
              "运输方式名称"),
     };
 }
@@ -112,73 +79,6 @@ const CodeTableDesc &codeTableDesc(const QString &className)
         if (s.className == className)
             return s;
     throw db::DbError(QStringLiteral("窗体类 %1 不是代码表。").arg(className));
-}
-
-// -------------------------------------------------------------- TCodeTableForm
-
-TCodeTableForm::TCodeTableForm(const CodeTableDesc &desc, QWidget *parent) : TBaseMainDBForm(parent), m_desc(desc)
-{
-    setObjectName(desc.className);
-    setWindowTitle(desc.caption);
-    // the grid shows look-up names and colours: our model takes the base's place
-    m_model = replaceModel(DataSourceH, ClientDataSetH, this);
-    if (!desc.parentField.isEmpty()) {
-        disconnect(Action_Save, &QAction::triggered, this, &TBaseMainDBForm::save);
-        connect(Action_Save, &QAction::triggered, this, &TCodeTableForm::saveTree);
-    }
-}
-
-void TCodeTableForm::InitDataSets()
-{
-    TBaseMainDBForm::InitDataSets();
-    TableName = m_desc.table;
-    KeyField = m_desc.key;
-    WhereClause.orderBy = m_desc.orderBy;
-    m_model->setColumns(m_desc.columns);
-    for (const LookupDef &l : m_desc.lookups)
-        m_model->addLookup(l.field, l.codeField,
-                           readChoices(TDM::connection(), l.sql, l.codeColumn, l.nameColumn));
-}
-
-void TCodeTableForm::openData()
-{
-    TBaseMainDBForm::openData();
-    setUpGrid(DBGridH->view(), m_desc.hidden);
-}
-
-QString TCodeTableForm::classInCycle() const
-{
-    QHash<QString, QString> parentOf;
-    for (int r = 0; r < ClientDataSetH->rowCount(); ++r)
-        parentOf.insert(ClientDataSetH->valueAt(r, m_desc.key).toString(),
-                        ClientDataSetH->valueAt(r, m_desc.parentField).toString());
-    for (auto it = parentOf.cbegin(); it != parentOf.cend(); ++it) {
-        QSet<QString> seen{it.key()};
-        for (QString p = it.value(); parentOf.contains(p); p = parentOf.value(p)) {
-            if (p == it.key())
-                return it.key();
-            if (seen.contains(p))
-                break;   // a loop above this class, reported for its own members
-            seen.insert(p);
-        }
-    }
-    return {};
-}
-
-void TCodeTableForm::saveTree()
-{
-    // as save does: an open editor hands over its text first
-    if (QWidget *w = QApplication::focusWidget(); w && DBGridH->view()->isAncestorOf(w))
-        DBGridH->view()->setFocus();
-    if (!RunGuarded([this] { ClientDataSetH->checkBrowseMode(); }))
-        return;
-    const QString looped = classInCycle();
-    if (!looped.isEmpty()) {
-        ShowError(QStringLiteral("保存失败！\r错误提示是："),
-                  QStringLiteral("分类 %1 的上级分类编号指向它自己或它的下级分类。").arg(looped));
-        return;
-    }
-    save();
 }
 
 // ------------------------------------------------------------------ TColorForm
@@ -240,12 +140,12 @@ TProcessForm::TProcessForm(QWidget *parent) : TCodeTableForm(codeTableDesc(QStri
 
 void registerCodeTableForms()
 {
-    for (const CodeTableDesc &s : codeTableDescs()) {
-        if (s.className == QLatin1String("TColorForm") || s.className == QLatin1String("TProcessForm"))
-            continue;
-        const CodeTableDesc *desc = &s;
-        RegisterFormClass(s.className, [desc](QWidget *parent) -> QWidget * { return new TCodeTableForm(*desc, parent); });
-    }
+    QList<CodeTableDesc> plain;
+    for (const CodeTableDesc &s : codeTableDescs())
+        if (s.className != QLatin1String("TColorForm") && s.className != QLatin1String("TProcessForm"))
+            plain.append(s);
+    static const QList<CodeTableDesc> kept = plain;   // the registry keeps pointers to them
+    RegisterCodeTableForms(kept);
     RegisterForm<TColorForm>(QStringLiteral("TColorForm"));
     RegisterForm<TProcessForm>(QStringLiteral("TProcessForm"));
 }

@@ -2,7 +2,7 @@
 #include "codetables.h"
 #include "formregistry.h"
 #include "styles.h"
-#include "stylesizes.h"
+#include "sizecolumns.h"
 
 namespace qorvan::masterdata {
 

@@ -2,24 +2,17 @@
 #include "db/query.h"
 #include "dm.h"
 #include "messages.h"
-#include "pendingedits.h"
+#include "db/saveunit.h"
 #include "settings.h"
-#include "stylesizes.h"
+#include "sizecolumns.h"
 
-#include <QCheckBox>
 #include <QComboBox>
-#include <QFile>
-#include <QFileDialog>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMouseEvent>
 #include <QPlainTextEdit>
-#include <QPushButton>
-#include <QScrollArea>
 #include <QTabWidget>
-#include <QTableView>
 #include <QVBoxLayout>
 
 namespace qorvan::masterdata {
@@ -31,14 +24,11 @@ const QString kStyleCode = QStringLiteral("StyleCode");
 const QString kItemCode = QStringLiteral("ItemCode");
 const QString kPattern = QStringLiteral("StylePattern");
 
-db::ColumnDef col(const char *field, const char *caption, int width, bool readOnly = false)
+// Keeps typing within the column's width.
+void limitToColumn(QLineEdit *edit, db::Database &db, const QString &table, const QString &field)
 {
-    db::ColumnDef c;
-    c.field = QString::fromLatin1(field);
-    c.caption = QString::fromUtf8(caption);
-    c.width = width;
-    c.readOnly = readOnly;
-    return c;
+    if (const db::ColumnInfo *c = db.tableInfo(table).column(field); c && c->width > 0)
+        edit->setMaxLength(c->width);
 }
 
 QLabel *label(const char *name, const QString &text, QWidget *parent)
@@ -48,41 +38,13 @@ QLabel *label(const char *name, const QString &text, QWidget *parent)
     return l;
 }
 
-QPushButton *button(const QString &name, const QString &text, QWidget *parent)
-{
-    auto *b = new QPushButton(text, parent);
-    b->setObjectName(name);
-    return b;
-}
-
-// Keeps typing within the column's width.
-void limitToColumn(QLineEdit *edit, db::Database &db, const QString &table, const QString &field)
-{
-    if (const db::ColumnInfo *c = db.tableInfo(table).column(field); c && c->width > 0)
-        edit->setMaxLength(c->width);
-}
-
-// A style's detail rows exist once its code is known.
-db::DataSet &details(db::DataSet &ds)
-{
-    if (!ds.isOpen())
-        throw db::DbError(QStringLiteral("请先输入款式编号！"));
-    return ds;
-}
-
-QString pictureFilters()
-{
-    return QStringLiteral("All (*.bmp *.gif *.jpg *.jpeg);;JPEG Image File (*.jpg);;JPEG Image File (*.jpeg);;*.bmp;;*.gif");
-}
-
 } // namespace
 
 // ------------------------------------------------------------- TStyleListForm
 
-TStyleListForm::TStyleListForm(QWidget *parent) : TBaseListDBForm(parent)
+TStyleListForm::TStyleListForm(QWidget *parent) : TBaseListDBForm(parent, MakeLookupModel)
 {
     setWindowTitle(QStringLiteral("款式"));
-    m_model = replaceModel(DataSourceH, ClientDataSetH, this);
 }
 
 void TStyleListForm::InitDataSets()
@@ -91,10 +53,11 @@ void TStyleListForm::InitDataSets()
     TableName = kStyle;
     KeyField = kStyleCode;
     EditFormClass = QStringLiteral("TStyleEditForm");
-    m_model->setColumns({col("StyleCode", "款式编号", 110), col("StyleName", "款式名称", 200),
-                         col("StyleClassCode", "分类编号", 90), col("StyleClassName", "分类名称", 120),
-                         col("Unit", "单位", 60)});
-    m_model->addLookup(QStringLiteral("StyleClassName"), QStringLiteral("StyleClassCode"),
+    auto *model = static_cast<LookupModel *>(DataSourceH);
+    model->setColumns({Column("StyleCode", "款式编号", 110), Column("StyleName", "款式名称", 200),
+                       Column("StyleClassCode", "分类编号", 90), Column("StyleClassName", "分类名称", 120),
+                       Column("Unit", "单位", 60)});
+    model->addLookup(QStringLiteral("StyleClassName"), QStringLiteral("StyleClassCode"),
                        readChoices(TDM::connection(), QStringLiteral("Select StyleClassCode,StyleClassName From TStyleClass"),
                                    QStringLiteral("StyleClassCode"), QStringLiteral("StyleClassName")));
 }
@@ -122,26 +85,46 @@ TStyleEditForm::TStyleEditForm(QWidget *parent) : TBaseEditDBForm(parent)
         LabeledEdit_CupCode[i]->setObjectName(QStringLiteral("LabeledEdit_CupCode%1").arg(i + 1));
     for (int i = 0; i < LabeledEdit_Size.size(); ++i)
         LabeledEdit_Size[i]->setObjectName(QStringLiteral("LabeledEdit_Size%1").arg(i + 1));
-    TabSheet_Color = buildColorPage();
-    TabSheet_Pattern = buildPatternPage();
+    // colours and pictures: detail grids saved with the style
+    TabSheet_Color = new QWidget(PageControl);
+    TabSheet_Color->setObjectName(QStringLiteral("TabSheet_Color"));
+    Panel_Color = new TDetailGridPanel(ClientDataSet_StyleColor, QStringLiteral("Color"), QStringLiteral("颜色"), TabSheet_Color);
+    (new QVBoxLayout(TabSheet_Color))->addWidget(Panel_Color);
+    DBGrid_StyleColor = Panel_Color->Grid;
+    DBGrid_StyleColor->setObjectName(QStringLiteral("DBGrid_StyleColor"));
+    TabSheet_Pattern = new QWidget(PageControl);
+    TabSheet_Pattern->setObjectName(QStringLiteral("TabSheet_Pattern"));
+    Panel_Pattern = new TDetailGridPanel(ClientDataSet_StylePattern, QStringLiteral("Pattern"), QStringLiteral("图样"),
+                                         TabSheet_Pattern);
+    DBGrid_StylePattern = Panel_Pattern->Grid;
+    DBGrid_StylePattern->setObjectName(QStringLiteral("DBGrid_StylePattern"));
+    Panel_Picture = new TPicturePanel(ClientDataSet_StylePattern, QStringLiteral("StylePattern"), TabSheet_Pattern);
+    Image_StylePattern = Panel_Picture->Image;
+    Image_StylePattern->setObjectName(QStringLiteral("Image_StylePattern"));
+    CheckBox_Stretch = Panel_Picture->CheckBox_Stretch;
+    auto *patternLayout = new QHBoxLayout(TabSheet_Pattern);
+    patternLayout->addWidget(Panel_Pattern, 2);
+    patternLayout->addWidget(Panel_Picture, 3);
+    for (TDetailGridPanel *p : {Panel_Color, Panel_Pattern})
+        p->setMissingOwnerText(QStringLiteral("请先输入款式编号！"));
     PageControl->addTab(TabSheet_CupCode, QStringLiteral("罩杯"));
     PageControl->addTab(TabSheet_Size, QStringLiteral("款式尺码"));
     PageControl->addTab(TabSheet_Color, QStringLiteral("款式颜色"));
     PageControl->addTab(TabSheet_Pattern, QStringLiteral("款式图样"));
     layout->addWidget(PageControl, 1);
+    addDetailSet(ClientDataSet_StyleColor);
+    addDetailSet(ClientDataSet_StylePattern);
 
-    onNewRecord(ClientDataSet_StyleColor, this, [this](db::DataSet &ds) {
+    Panel_Color->onNewRow([this](db::DataSet &ds) {
         ds.setValue(QStringLiteral("ItemOrder"), ds.rowCount());
         ds.setValue(kStyleCode, CurrentCode);
         ds.setValue(kItemCode, GetSerial(QStringLiteral("TStyleColorItemCode")));
     });
-    onNewRecord(ClientDataSet_StylePattern, this, [this](db::DataSet &ds) {
+    Panel_Pattern->onNewRow([this](db::DataSet &ds) {
         ds.setValue(QStringLiteral("StylePatternCode"), QString::number(ds.rowCount()));
         ds.setValue(kStyleCode, CurrentCode);
         ds.setValue(kItemCode, GetSerial(QStringLiteral("TStylePatternItemCode")));
     });
-    connect(ClientDataSet_StylePattern, &db::DataSet::reset, this, &TStyleEditForm::refreshPicture);
-    connect(ClientDataSet_StylePattern, &db::DataSet::currentChanged, this, &TStyleEditForm::refreshPicture);
 }
 
 QWidget *TStyleEditForm::buildHeader()
@@ -192,117 +175,30 @@ QWidget *TStyleEditForm::buildBoxes(const QString &captionPattern, int count, in
     return page;
 }
 
-QWidget *TStyleEditForm::buildDetailGrid(QWidget *parent, const QString &role, const QString &noun, db::DataSet *ds,
-                                         TDBGrid *&grid)
-{
-    auto *w = new QWidget(parent);
-    auto *v = new QVBoxLayout(w);
-    v->setContentsMargins(0, 0, 0, 0);
-    auto *bar = new QHBoxLayout;
-    QPushButton *add = button(QStringLiteral("BitBtn_%1Insert").arg(role), QStringLiteral("新增") + noun, w);
-    QPushButton *remove = button(QStringLiteral("BitBtn_%1Delete").arg(role), QStringLiteral("删除") + noun, w);
-    bar->addWidget(add);
-    bar->addWidget(remove);
-    bar->addStretch();
-    grid = new TDBGrid(w);
-    grid->setObjectName(QStringLiteral("DBGrid_Style") + role);
-    grid->setEditable(true);
-    v->addLayout(bar);
-    v->addWidget(grid, 1);
-    connect(add, &QPushButton::clicked, this, [ds] { RunGuarded([ds] { details(*ds).append(); }); });
-    connect(remove, &QPushButton::clicked, this, [ds] {
-        RunGuarded([ds] {
-            if (!details(*ds).isEmpty())
-                ds->remove();
-        });
-    });
-    return w;
-}
-
-QWidget *TStyleEditForm::buildColorPage()
-{
-    auto *page = new QWidget(PageControl);
-    page->setObjectName(QStringLiteral("TabSheet_Color"));
-    auto *v = new QVBoxLayout(page);
-    v->addWidget(buildDetailGrid(page, QStringLiteral("Color"), QStringLiteral("颜色"), ClientDataSet_StyleColor, DBGrid_StyleColor));
-    return page;
-}
-
-QWidget *TStyleEditForm::buildPatternPage()
-{
-    auto *page = new QWidget(PageControl);
-    page->setObjectName(QStringLiteral("TabSheet_Pattern"));
-    auto *h = new QHBoxLayout(page);
-    QWidget *left = buildDetailGrid(page, QStringLiteral("Pattern"), QStringLiteral("图样"), ClientDataSet_StylePattern,
-                                    DBGrid_StylePattern);
-
-    auto *right = new QVBoxLayout;
-    m_pictureArea = new QScrollArea(page);
-    m_pictureArea->setAlignment(Qt::AlignCenter);
-    Image_StylePattern = new PictureBox;
-    Image_StylePattern->setObjectName(QStringLiteral("Image_StylePattern"));
-    Image_StylePattern->setCursor(Qt::PointingHandCursor);
-    Image_StylePattern->installEventFilter(this);
-    m_pictureArea->setWidget(Image_StylePattern);
-    auto *buttons = new QHBoxLayout;
-    SpeedButton3 = button(QStringLiteral("SpeedButton3"), QStringLiteral("导入图片"), page);
-    SpeedButton4 = button(QStringLiteral("SpeedButton4"), QStringLiteral("清除图片"), page);
-    bt_Saveas = button(QStringLiteral("bt_Saveas"), QStringLiteral("另存为..."), page);
-    CheckBox_Stretch = new QCheckBox(QStringLiteral("自动缩放"), page);
-    CheckBox_Stretch->setObjectName(QStringLiteral("CheckBox_Stretch"));
-    CheckBox_Stretch->setChecked(true);
-    buttons->addWidget(SpeedButton3);
-    buttons->addWidget(SpeedButton4);
-    buttons->addWidget(bt_Saveas);
-    buttons->addStretch();
-    buttons->addWidget(CheckBox_Stretch);
-    right->addWidget(m_pictureArea, 1);
-    right->addLayout(buttons);
-    h->addWidget(left, 2);
-    h->addLayout(right, 3);
-
-    connect(SpeedButton3, &QPushButton::clicked, this, [this] {
-        const QString path = QFileDialog::getOpenFileName(this, QStringLiteral("导入图片"), QString(), pictureFilters());
-        if (!path.isEmpty())
-            RunGuarded([&] { importPicture(path); });
-    });
-    connect(SpeedButton4, &QPushButton::clicked, this, [this] { RunGuarded([this] { clearPicture(); }); });
-    connect(bt_Saveas, &QPushButton::clicked, this, [this] {
-        const QString path = QFileDialog::getSaveFileName(this, QStringLiteral("另存为"), QString(), pictureFilters());
-        if (!path.isEmpty())
-            savePictureAs(path);
-    });
-    connect(CheckBox_Stretch, &QCheckBox::toggled, this, &TStyleEditForm::applyStretch);
-    applyStretch();
-    return page;
-}
-
 void TStyleEditForm::InitDataSets()
 {
     TBaseEditDBForm::InitDataSets();
     TableName = kStyle;
     KeyField = kStyleCode;
     BindKeyEdit(Edit_StyleCode);
+    Fields.text(Edit_StyleCode, kStyleCode);
+    Fields.text(Edit_StyleName, QStringLiteral("StyleName"));
+    Fields.code(ComboBox_StyleClass, QStringLiteral("StyleClassCode"));
+    Fields.text(Edit_Unit, QStringLiteral("Unit"));
+    Fields.memo(Memo_Remark, QStringLiteral("Remark"));
     db::Database &conn = TDM::connection();
-    limitToColumn(Edit_StyleCode, conn, kStyle, kStyleCode);
-    limitToColumn(Edit_StyleName, conn, kStyle, QStringLiteral("StyleName"));
-    limitToColumn(Edit_Unit, conn, kStyle, QStringLiteral("Unit"));
+    Fields.limitWidths(conn, kStyle);
     for (int i = 0; i < LabeledEdit_CupCode.size(); ++i)
         limitToColumn(LabeledEdit_CupCode[i], conn, QStringLiteral("TStyleCupCode"), QStringLiteral("CupCode%1").arg(i + 1));
     for (int i = 0; i < LabeledEdit_Size.size(); ++i)
         limitToColumn(LabeledEdit_Size[i], conn, QStringLiteral("TStyleSize"), sizeField(i + 1));
 
-    m_colorModel = new LookupModel(ClientDataSet_StyleColor, this);
-    m_colorModel->setColumns({col("ItemOrder", "序号", 50, true), col("ColorCode", "颜色编号", 100, true),
-                              col("ColorName", "颜色名称", 160)});
-    m_colorModel->addLookup(QStringLiteral("ColorName"), QStringLiteral("ColorCode"),
-                            readChoices(conn, QStringLiteral("Select * from TColor"), QStringLiteral("ColorCode"),
-                                        QStringLiteral("ColorName"), QStringLiteral("ColorValue")));
-    DBGrid_StyleColor->setModel(m_colorModel);
-    setUpGrid(DBGrid_StyleColor->view(), {});
-    m_patternModel = new LookupModel(ClientDataSet_StylePattern, this);
-    m_patternModel->setColumns({col("StylePatternCode", "编号", 50, true), col("StylePatternName", "图样名称", 150)});
-    DBGrid_StylePattern->setModel(m_patternModel);
+    Panel_Color->Model->setColumns({Column("ItemOrder", "序号", 50, true), Column("ColorCode", "颜色编号", 100, true),
+                                    Column("ColorName", "颜色名称", 160)});
+    Panel_Color->Model->addLookup(QStringLiteral("ColorName"), QStringLiteral("ColorCode"),
+                                  readChoices(conn, QStringLiteral("Select * from TColor"), QStringLiteral("ColorCode"),
+                                              QStringLiteral("ColorName"), QStringLiteral("ColorValue")));
+    Panel_Pattern->Model->setColumns({Column("StylePatternCode", "编号", 50, true), Column("StylePatternName", "图样名称", 150)});
 
     ComboBox_StyleClass->clear();
     FillCodeTree(ComboBox_StyleClass, QStringLiteral("TStyleClass"), QStringLiteral("StyleClassCode"), 1, QString(),
@@ -318,36 +214,6 @@ void TStyleEditForm::showEvent(QShowEvent *e)
                       == QLatin1String("1");
     PageControl->setTabVisible(PageControl->indexOf(TabSheet_CupCode), cups);
     PageControl->setCurrentWidget(cups ? TabSheet_CupCode : TabSheet_Size);
-}
-
-void TStyleEditForm::ClearRecord(bool empty)
-{
-    if (empty)
-        Edit_StyleCode->clear();
-    ComboBox_StyleClass->setCurrentIndex(-1);
-    Edit_StyleName->clear();
-    Edit_Unit->clear();
-    Memo_Remark->clear();
-}
-
-void TStyleEditForm::ShowRecord()
-{
-    Edit_StyleCode->setText(QueryH->value(kStyleCode).toString());
-    Edit_StyleName->setText(QueryH->value(QStringLiteral("StyleName")).toString());
-    Edit_Unit->setText(QueryH->value(QStringLiteral("Unit")).toString());
-    Memo_Remark->setPlainText(QueryH->value(QStringLiteral("Remark")).toString());
-    ComboBox_StyleClass->setCurrentIndex(
-        IndexOfCode(ComboBox_StyleClass, QueryH->value(QStringLiteral("StyleClassCode")).toString()));
-}
-
-void TStyleEditForm::StoreRecord()
-{
-    const int cls = ComboBox_StyleClass->currentIndex();
-    QueryH->setValue(kStyleCode, Edit_StyleCode->text());
-    QueryH->setValue(QStringLiteral("StyleName"), Edit_StyleName->text());
-    QueryH->setValue(QStringLiteral("StyleClassCode"), cls < 0 ? QString() : CodeNameAt(ComboBox_StyleClass, cls).Code);
-    QueryH->setValue(QStringLiteral("Unit"), Edit_Unit->text());
-    QueryH->setValue(QStringLiteral("Remark"), Memo_Remark->toPlainText());
 }
 
 void TStyleEditForm::LocateRecord(const QString &code)
@@ -401,112 +267,17 @@ void TStyleEditForm::SaveRecord()
 {
     if (Edit_StyleCode->text().trimmed().isEmpty())
         throw db::DbError(QStringLiteral("款式编号不能为空！"));
-    db::Database &conn = TDM::connection();
-    const PendingEdits colours = PendingEdits::capture(*ClientDataSet_StyleColor, kItemCode);
-    const PendingEdits patterns = PendingEdits::capture(*ClientDataSet_StylePattern, kItemCode);
-    const QString codeBefore = CurrentCode;
-    const bool modifiedBefore = Modified;
-    try {
-        db::Transaction t(conn);
-        TBaseEditDBForm::SaveRecord();
-        if (ClientDataSet_StyleColor->isOpen())
-            ClientDataSet_StyleColor->applyUpdates();
+    TBaseEditDBForm::SaveRecord();
+}
+
+void TStyleEditForm::SaveDetails(db::SaveUnit &unit)
+{
+    unit.add(ClientDataSet_StyleColor);
+    unit.add([this] {
         writeBoxes(QStringLiteral("TStyleCupCode"), QStringLiteral("CupCode%1"), LabeledEdit_CupCode);
         writeBoxes(QStringLiteral("TStyleSize"), QStringLiteral("Size%1"), LabeledEdit_Size);
-        if (ClientDataSet_StylePattern->isOpen())
-            ClientDataSet_StylePattern->applyUpdates();
-        t.commit();
-    } catch (...) {
-        // all was rolled back: back to the stored rows, with the edits kept
-        CurrentCode = codeBefore;
-        Modified = modifiedBefore;
-        try {
-            ReopenQuery(*QueryH, TableName, KeyField, WhereClause, CurrentCode);
-            colours.replay(*ClientDataSet_StyleColor);
-            patterns.replay(*ClientDataSet_StylePattern);
-        } catch (const db::DbError &) {
-            // the first failure is the one to report
-        }
-        throw;
-    }
-}
-
-// ------------------------------------------------------------------ pictures
-
-bool TStyleEditForm::importPicture(const QString &path)
-{
-    db::DataSet &ds = details(*ClientDataSet_StylePattern);
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        return false;
-    const QByteArray bytes = f.readAll();
-    if (ds.isEmpty())
-        ds.append();
-    else
-        ds.edit();
-    ds.setValue(kPattern, bytes);
-    ds.post();
-    refreshPicture();
-    return true;
-}
-
-void TStyleEditForm::clearPicture()
-{
-    db::DataSet &ds = details(*ClientDataSet_StylePattern);
-    if (ds.isEmpty())
-        return;
-    ds.edit();
-    ds.setValue(kPattern, QVariant(QMetaType::fromType<QByteArray>()));
-    refreshPicture();
-}
-
-bool TStyleEditForm::savePictureAs(const QString &path) const
-{
-    const db::DataSet &ds = *ClientDataSet_StylePattern;
-    if (!ds.isOpen() || ds.isEmpty())
-        return false;
-    const QByteArray bytes = ds.value(kPattern).toByteArray();
-    QFile f(path);
-    if (bytes.isEmpty() || !f.open(QIODevice::WriteOnly))
-        return false;
-    return f.write(bytes) == bytes.size();
-}
-
-void TStyleEditForm::showPictureWindow()
-{
-    if (Image_StylePattern->hasPicture())
-        ShowImageWindow(Image_StylePattern);
-}
-
-void TStyleEditForm::refreshPicture()
-{
-    const db::DataSet &ds = *ClientDataSet_StylePattern;
-    if (ds.isOpen() && !ds.isEmpty())
-        LoadImageFromField(Image_StylePattern, ds, kPattern);
-    else
-        Image_StylePattern->clearPicture();
-    applyStretch();
-}
-
-void TStyleEditForm::applyStretch()
-{
-    // stretched: the box fills the area; otherwise the picture at its own size
-    const bool stretch = CheckBox_Stretch->isChecked() || !Image_StylePattern->hasPicture();
-    m_pictureArea->setWidgetResizable(stretch);
-    if (!stretch) {
-        const int frame = 2 * Image_StylePattern->frameWidth();
-        Image_StylePattern->resize(Image_StylePattern->image().size() + QSize(frame, frame));
-    }
-}
-
-bool TStyleEditForm::eventFilter(QObject *watched, QEvent *e)
-{
-    if (watched == Image_StylePattern && e->type() == QEvent::MouseButtonRelease
-        && static_cast<QMouseEvent *>(e)->button() == Qt::LeftButton) {
-        showPictureWindow();
-        return true;
-    }
-    return TBaseEditDBForm::eventFilter(watched, e);
+    });
+    unit.add(ClientDataSet_StylePattern);
 }
 
 } // namespace qorvan::masterdata

@@ -145,7 +145,9 @@ void Database::commit()
     if (--m_depth > 0)
         return;
     if (m_rollbackOnly) {
-        exec(QStringLiteral("ROLLBACK"));
+        QSqlQuery(sql()).exec(QStringLiteral("ROLLBACK"));
+        forgetSchema();
+        finish(false);
         throw DbError(QStringLiteral("事务中的一步已失败，全部撤销。"));
     }
     try {
@@ -153,8 +155,10 @@ void Database::commit()
     } catch (...) {
         // a failed COMMIT leaves PostgreSQL in an aborted block
         QSqlQuery(sql()).exec(QStringLiteral("ROLLBACK"));
+        finish(false);
         throw;
     }
+    finish(true);
 }
 
 void Database::rollback()
@@ -168,6 +172,31 @@ void Database::rollback()
     QSqlQuery(sql()).exec(QStringLiteral("ROLLBACK"));
     // cached schema may describe tables the rollback removed
     forgetSchema();
+    finish(false);
+}
+
+void Database::onCommit(std::function<void()> f)
+{
+    if (m_depth == 0)
+        f();
+    else
+        m_commitHooks.push_back(std::move(f));
+}
+
+void Database::onRollback(std::function<void()> f)
+{
+    if (m_depth > 0)
+        m_rollbackHooks.push_back(std::move(f));
+}
+
+void Database::finish(bool committed)
+{
+    // taken first: a hook may open the next transaction
+    auto hooks = std::move(committed ? m_commitHooks : m_rollbackHooks);
+    m_commitHooks.clear();
+    m_rollbackHooks.clear();
+    for (auto &h : hooks)
+        h();
 }
 
 QSqlQuery *Database::acquireStatement(const QString &text)

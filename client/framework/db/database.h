@@ -8,7 +8,9 @@
 #include <QSqlQuery>
 #include <QStringList>
 #include <QVariant>
+#include <functional>
 #include <memory>
+#include <vector>
 #include <unordered_map>
 
 namespace qorvan::db {
@@ -63,6 +65,13 @@ public:
     void commit();
     void rollback();
     bool inTransaction() const { return m_depth > 0; }
+    // Work that must wait for the fate of the outermost transaction: after
+    // its COMMIT succeeded, or after it was rolled back (a failed COMMIT
+    // counts as a rollback). Outside a transaction onCommit runs at once and
+    // onRollback never. Callbacks run in the order given; a callback must
+    // not throw.
+    void onCommit(std::function<void()> f);
+    void onRollback(std::function<void()> f);
 
     // Prepared statements kept per SQL text, so that a hot path prepares once
     // (one round trip on PostgreSQL instead of three). A statement in use is
@@ -86,6 +95,8 @@ private:
     bool m_borrowed = false;
     int m_depth = 0;
     bool m_rollbackOnly = false;
+    std::vector<std::function<void()>> m_commitHooks, m_rollbackHooks;
+    void finish(bool committed);
     QHash<QString, TableInfo> m_tables;
     struct Statement {
         std::unique_ptr<QSqlQuery> query;

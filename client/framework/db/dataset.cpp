@@ -2,6 +2,7 @@
 #include "query.h"
 #include "values.h"
 
+#include <QPointer>
 #include <algorithm>
 
 namespace qorvan::db {
@@ -42,22 +43,43 @@ void DataSet::load(Database &db)
     }
     q.close();
 
+    // a filter names fields: bind it again to this result's columns, before
+    // anything is replaced, so that a failure leaves the data set as it was
+    QStringList names;
+    names.reserve(int(fields.size()));
+    for (const FieldDef &f : fields)
+        names.append(f.name);
+    Filter filter = Filter::parse(m_filterText, names);
+
+    m_changing = true;
+    emit aboutToReset();
     m_fields = std::move(fields);
     m_fieldIndex.clear();
     for (int i = int(m_fields.size()) - 1; i >= 0; --i)
         m_fieldIndex.insert(m_fields[size_t(i)].name.toLower(), i);
     m_rows = std::move(rows);
     m_editBuffer.clear();
+    ++m_generation;
+    m_awaitingCommit = false;
     m_state = State::Browse;
-    // a filter names fields: bind it again to this result's columns
-    m_filter = Filter::parse(m_filterText, fieldNames());
+    m_filter = std::move(filter);
     rebuildView();
     m_cursor = m_view.empty() ? -1 : 0;
     m_bof = true;
     m_eof = m_view.empty();
+    m_changing = false;
     emit reset();
     emit stateChanged();
     emit currentChanged(m_cursor);
+}
+
+template <class F> void DataSet::resetWith(F change)
+{
+    m_changing = true;
+    emit aboutToReset();
+    change();
+    m_changing = false;
+    emit reset();
 }
 
 void DataSet::refresh()
@@ -93,6 +115,10 @@ void DataSet::refresh()
 
 void DataSet::close()
 {
+    m_changing = true;
+    emit aboutToReset();
+    ++m_generation;
+    m_awaitingCommit = false;
     m_rows.clear();
     m_view.clear();
     m_fields.clear();
@@ -101,6 +127,7 @@ void DataSet::close()
     m_cursor = -1;
     m_bof = m_eof = true;
     m_state = State::Inactive;
+    m_changing = false;
     emit reset();
     emit stateChanged();
 }
@@ -132,6 +159,8 @@ void DataSet::addField(const QString &name, QMetaType::Type type)
     m_extraFields.push_back({name, type});
     if (!isOpen())
         return;
+    m_changing = true;
+    emit aboutToReset();
     m_fields.push_back({name, type});
     m_fieldIndex.insert(name.toLower(), int(m_fields.size()) - 1);
     for (Row &r : m_rows) {
@@ -141,6 +170,7 @@ void DataSet::addField(const QString &name, QMetaType::Type type)
     }
     if (!m_editBuffer.empty())
         m_editBuffer.emplace_back();
+    m_changing = false;
     emit reset();
 }
 
@@ -230,6 +260,10 @@ void DataSet::prior()
 
 void DataSet::moveTo(int row)
 {
+    // views move their current row while a change is announced: the change
+    // itself places the cursor afterwards
+    if (m_changing)
+        return;
     if (row == m_cursor && m_state != State::Inactive)
         return;
     checkBrowseMode();
@@ -320,10 +354,13 @@ void DataSet::beginInsertAt(int viewPos)
     Row r;
     r.values.resize(m_fields.size());
     r.status = RowStatus::Inserted;
+    m_changing = true;
+    emit aboutToInsertRow(viewPos);
     m_rows.push_back(std::move(r));
     m_view.insert(m_view.begin() + viewPos, int(m_rows.size()) - 1);
     m_editBuffer.clear();
     m_state = State::Insert;
+    m_changing = false;
     emit rowInserted(viewPos);
     m_cursor = -1;
     setCursor(viewPos);
@@ -365,10 +402,13 @@ void DataSet::cancel()
 {
     if (m_state == State::Insert) {
         const int pos = m_cursor;
+        m_changing = true;
+    emit aboutToRemoveRow(pos);
         m_view.erase(m_view.begin() + pos);
         m_rows.pop_back();   // the row being inserted is always the newest
         m_state = State::Browse;
-        emit rowRemoved(pos);
+        m_changing = false;
+    emit rowRemoved(pos);
         m_cursor = -1;
         setCursor(std::min(pos, rowCount() - 1));
         emit stateChanged();
@@ -396,8 +436,11 @@ void DataSet::remove()
     requireRow();
     checkBrowseMode();
     const int pos = m_cursor;
+    m_changing = true;
+    emit aboutToRemoveRow(pos);
     current().deleted = true;
     m_view.erase(m_view.begin() + pos);
+    m_changing = false;
     emit rowRemoved(pos);
     m_cursor = -1;
     setCursor(std::min(pos, rowCount() - 1));
@@ -440,6 +483,8 @@ void DataSet::applyUpdates(const QString &table, const QStringList &keyFields)
     checkBrowseMode();
     if (changeCount() == 0)
         return;
+    if (m_awaitingCommit)
+        throw DbError(QStringLiteral("数据集的修改已在本事务中写入，不能再写一次。"));
     if (table.isEmpty() || keyFields.isEmpty())
         throw DbError(QStringLiteral("数据集没有设置更新的数据表和主键。"));
     m_table = table;
@@ -518,11 +563,25 @@ void DataSet::applyUpdates(const QString &table, const QStringList &keyFields)
             db.exec(sql, binds);
         }
     }
+    // the log stays until the outermost transaction has really committed
+    QPointer<DataSet> self(this);
+    const quint64 generation = m_generation;
+    m_awaitingCommit = true;
+    db.onCommit([self, generation, assigned = std::move(assigned)] {
+        if (!self || self->m_generation != generation)
+            return;   // reloaded or gone meanwhile: nothing left to merge
+        self->m_awaitingCommit = false;
+        self->resetWith([&] {
+            for (const Assigned &a : assigned)
+                self->m_rows[a.row].values[size_t(a.field)] = a.value;
+            self->mergeChangeLog();
+        });
+    });
+    db.onRollback([self, generation] {
+        if (self && self->m_generation == generation)
+            self->m_awaitingCommit = false;
+    });
     t.commit();
-    for (const Assigned &a : assigned)
-        m_rows[a.row].values[size_t(a.field)] = a.value;
-    mergeChangeLog();
-    emit reset();
 }
 
 void DataSet::compact()
@@ -557,6 +616,10 @@ void DataSet::cancelUpdates()
     if (!isOpen())
         return;
     cancel();
+    m_changing = true;
+    emit aboutToReset();
+    ++m_generation;
+    m_awaitingCommit = false;
     for (Row &r : m_rows) {
         if (r.status == RowStatus::Inserted) {
             r.deleted = true;
@@ -572,6 +635,7 @@ void DataSet::cancelUpdates()
     compact();
     const int pos = m_cursor;
     rebuildView();
+    m_changing = false;
     emit reset();
     m_cursor = -1;
     setCursor(std::max(pos, 0));
@@ -582,10 +646,11 @@ void DataSet::setFilter(const QString &text)
     requireOpen();
     checkBrowseMode();
     Filter f = Filter::parse(text, fieldNames());   // a bad text leaves the old filter in force
-    m_filter = std::move(f);
-    m_filterText = text;
-    rebuildView();
-    emit reset();
+    resetWith([&] {
+        m_filter = std::move(f);
+        m_filterText = text;
+        rebuildView();
+    });
     m_cursor = -1;
     setCursor(0);
     m_bof = true;
@@ -600,6 +665,8 @@ void DataSet::sortBy(int field, Qt::SortOrder order)
         return;
     const int currentRow = m_cursor >= 0 ? m_view[size_t(m_cursor)] : -1;
     const size_t f = size_t(field);
+    m_changing = true;
+    emit aboutToReset();
     std::stable_sort(m_view.begin(), m_view.end(), [&](int a, int b) {
         const QVariant &x = m_rows[size_t(a)].values[f];
         const QVariant &y = m_rows[size_t(b)].values[f];
@@ -611,6 +678,7 @@ void DataSet::sortBy(int field, Qt::SortOrder order)
             c = compareValues(x, y).value_or(0);
         return order == Qt::AscendingOrder ? c < 0 : c > 0;
     });
+    m_changing = false;
     emit reset();
     m_cursor = -1;
     const auto it = std::find(m_view.begin(), m_view.end(), currentRow);

@@ -86,7 +86,11 @@ public:
     // Change log
     bool hasChanges() const;
     int changeCount() const;
-    void applyUpdates();              // one transaction; on failure nothing is written and the log stays
+    // Writes the change log in one transaction, or inside the caller's. The
+    // log is merged, and keys the database filled are taken over, only once
+    // the outermost transaction has committed; on a rollback everything
+    // stays as it was, ready for the next try.
+    void applyUpdates();
     void applyUpdates(const QString &table, const QStringList &keyFields);
     void cancelUpdates();
     void mergeChangeLog();            // forget the log: rows as they are now are "unchanged"
@@ -98,7 +102,12 @@ public:
     void sortBy(int field, Qt::SortOrder order);
 
 signals:
+    // Each change of the visible rows is announced before it is made (the
+    // "about to" signals) and told once it is in, as item models need.
+    void aboutToReset();
     void reset();
+    void aboutToInsertRow(int row);
+    void aboutToRemoveRow(int row);
     void rowChanged(int row);
     void rowInserted(int row);
     void rowRemoved(int row);
@@ -115,6 +124,7 @@ private:
     };
 
     void load(Database &db);
+    template <class F> void resetWith(F change);
     void rebuildView();
     void setCursor(int row);
     Row &current();
@@ -140,6 +150,9 @@ private:
     std::vector<QVariant> m_editBuffer;
     QString m_filterText;
     Filter m_filter;
+    quint64 m_generation = 0;        // changes when the rows are replaced
+    bool m_awaitingCommit = false;   // written, the transaction still open
+    bool m_changing = false;         // between an "about to" signal and its change
 };
 
 } // namespace qorvan::db

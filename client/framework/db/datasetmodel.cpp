@@ -5,24 +5,20 @@ namespace qorvan::db {
 
 DataSetModel::DataSetModel(DataSet *ds, QObject *parent) : QAbstractTableModel(parent), m_ds(ds)
 {
+    // the data set announces each change before making it, as views need
+    connect(ds, &DataSet::aboutToReset, this, [this] { beginResetModel(); });
     connect(ds, &DataSet::reset, this, [this] {
-        beginResetModel();
         rebind();
         endResetModel();
     });
     connect(ds, &DataSet::rowChanged, this, [this](int row) {
-        if (row >= 0)
+        if (row >= 0 && columnCount() > 0)
             emit dataChanged(index(row, 0), index(row, columnCount() - 1));
     });
-    connect(ds, &DataSet::rowInserted, this, [this](int row) {
-        // the data set tells once the row is in: announce it to the views
-        beginInsertRows({}, row, row);
-        endInsertRows();
-    });
-    connect(ds, &DataSet::rowRemoved, this, [this](int row) {
-        beginRemoveRows({}, row, row);
-        endRemoveRows();
-    });
+    connect(ds, &DataSet::aboutToInsertRow, this, [this](int row) { beginInsertRows({}, row, row); });
+    connect(ds, &DataSet::rowInserted, this, [this] { endInsertRows(); });
+    connect(ds, &DataSet::aboutToRemoveRow, this, [this](int row) { beginRemoveRows({}, row, row); });
+    connect(ds, &DataSet::rowRemoved, this, [this] { endRemoveRows(); });
     rebind();
 }
 

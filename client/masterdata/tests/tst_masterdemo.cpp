@@ -2,7 +2,7 @@
 #include "formregistry.h"
 #include "pictures.h"
 #include "styles.h"
-#include "stylesizes.h"
+#include "sizecolumns.h"
 #include "windowtest.h"
 #include "db/procedures.h"
 #include "db/schema.h"

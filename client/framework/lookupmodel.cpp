@@ -9,7 +9,7 @@
 #include <QPixmap>
 #include <QTableView>
 
-namespace qorvan::masterdata {
+namespace qorvan {
 
 QList<Choice> readChoices(db::Database &db, const QString &sql, const QString &codeColumn, const QString &nameColumn,
                           const QString &colourColumn)
@@ -132,17 +132,6 @@ Qt::ItemFlags LookupModel::flags(const QModelIndex &index) const
     return f;
 }
 
-LookupModel *replaceModel(db::DataSetModel *&model, db::DataSet *ds, QObject *owner)
-{
-    auto *m = new LookupModel(ds, owner);
-    if (model) {
-        m->setObjectName(model->objectName());
-        delete model;
-    }
-    model = m;
-    return m;
-}
-
 // ------------------------------------------------------------- LookupDelegate
 
 namespace {
@@ -246,4 +235,4 @@ void onNewRecord(db::DataSet *ds, QObject *context, std::function<void(db::DataS
     });
 }
 
-} // namespace qorvan::masterdata
+} // namespace qorvan

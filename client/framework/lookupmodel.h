@@ -9,7 +9,7 @@
 
 class QTableView;
 
-namespace qorvan::masterdata {
+namespace qorvan {
 
 // One row a look-up column can point to.
 struct Choice {
@@ -63,10 +63,6 @@ private:
     QString m_colourField;
 };
 
-// Puts a look-up model over ds in the place of a base window's grid model,
-// before the window gives the grid its model.
-LookupModel *replaceModel(db::DataSetModel *&model, db::DataSet *ds, QObject *owner);
-
 // Edits look-up columns with a drop-down of the names; other columns as usual.
 class LookupDelegate : public QStyledItemDelegate {
     Q_OBJECT
@@ -98,4 +94,4 @@ void setUpGrid(QTableView *view, const QStringList &hiddenFields);
 // event); a failure is shown and leaves the row as it is.
 void onNewRecord(db::DataSet *ds, QObject *context, std::function<void(db::DataSet &)> fill);
 
-} // namespace qorvan::masterdata
+} // namespace qorvan

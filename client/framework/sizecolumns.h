@@ -7,7 +7,7 @@ namespace qorvan {
 class TDBGrid;
 }
 
-namespace qorvan::masterdata {
+namespace qorvan {
 
 // A style's size run: 24 positions, each a size text or empty.
 constexpr int kSizeCount = 24;
@@ -32,4 +32,4 @@ QStringList shownSizeFields(const QStringList &run);
 // SizeName (the size text).
 void registerStyleSizeProcedure();
 
-} // namespace qorvan::masterdata
+} // namespace qorvan

@@ -1,11 +1,11 @@
-#include "stylesizes.h"
+#include "sizecolumns.h"
 #include "dbgrid.h"
 #include "db/procedures.h"
 #include "db/query.h"
 
 #include <QTableView>
 
-namespace qorvan::masterdata {
+namespace qorvan {
 
 QString sizeField(int position)
 {
@@ -74,4 +74,4 @@ void registerStyleSizeProcedure()
     });
 }
 
-} // namespace qorvan::masterdata
+} // namespace qorvan
