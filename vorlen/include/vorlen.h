@@ -128,6 +128,7 @@ typedef struct {
  * 18, 20  int32_t[2]  byte, 32-bit number
  * 24  int32_t[60]  20 x (hour, minute, byte)
  * 25  int32_t[33]  byte, 8 x (from hour, from minute, to hour, to minute)
+ *     (24, 25: hours 0-23, minutes 0-59; other values refuse the command)
  * 96, 103  int32_t  sub-type
  * 97, 102  a card record above, by its sub-type
  * 98, 99  int32_t[3]  sub-type (2), card number, byte
