@@ -178,11 +178,12 @@ void Engine::on_frame(const Frame& frame)
 
 void Engine::accept(Action& a, const Frame& frame)
 {
-    // Only a reply to the request in flight, from the terminal it went to:
-    // a late answer to an earlier try must not complete a later block.
+    // Only a reply to the request in flight, from the terminal it went to
+    // (any terminal when it went to all): a late answer to an earlier try
+    // must not complete a later block.
     if (a.state != kWaitSent && a.state != kWaitReply)
         return;
-    if (!a.broadcast && frame.source != a.terminal)
+    if (!a.broadcast && a.terminal != kBroadcast && frame.source != a.terminal)
         return;
     a.reply = frame.payload;
     log_.log(frame.payload.empty() ? 0 : frame.payload[0], kLogDecodeUp, frame.source);

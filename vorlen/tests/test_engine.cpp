@@ -229,6 +229,17 @@ private slots:
         QCOMPARE(a->data[0], std::uint8_t(3));
     }
 
+    void replyToEveryTerminalComesFromOne()
+    {
+        Bench b;
+        Action* a = b.start(30, nullptr, 0xAAAA);
+        b.run(10);
+        QCOMPARE(QByteArray(reinterpret_cast<const char*>(b.link.sent[0].data()), 2), QByteArray("\xAA\xAA"));
+        b.reply("1E00000105", 8);
+        QCOMPARE(a->result, 13);
+        QCOMPARE(a->data[0], std::uint8_t(5));
+    }
+
     void secondCommandWhileOneIsListed()
     {
         Bench b;
