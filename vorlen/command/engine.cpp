@@ -97,6 +97,10 @@ void Engine::step(Action& a, std::int64_t now)
 {
     switch (a.state) {
     case kSend:
+        if (a.abort) {
+            a.state = kDone; // stopped before this request went out
+            break;
+        }
         link_.purge();
         a.sent = link_.send(a.request);
         a.mark = now;
@@ -104,7 +108,7 @@ void Engine::step(Action& a, std::int64_t now)
         a.state = kWaitSent;
         break;
     case kWaitSent:
-        if (now - a.mark >= a.wait_ms) {
+        if (a.abort || now - a.mark >= a.wait_ms) {
             time_out(a);
         } else if (a.sent && link_.ready()) {
             if (a.result == 10)
@@ -121,19 +125,21 @@ void Engine::step(Action& a, std::int64_t now)
         }
         break;
     case kWaitReply:
-        if (now - a.mark >= a.wait_ms)
+        // A stop ends the wait as if its time had run out.
+        if (a.abort || now - a.mark >= a.wait_ms)
             time_out(a);
         break;
     case kPause:
         if (now - a.mark < a.pause_ms)
             break;
-        if (a.abort) {
-            a.state = kDone;
-        } else if (a.next == kNextStep) {
+        if (a.next == kNextStep) {
             a.next = kNoNextStep;
             const auto next = a.transfer->next_step();
             if (!next) {
                 a.result = 8; // everything sent and acknowledged
+                a.state = kDone;
+            } else if (a.abort) {
+                a.result = 5; // stopped with blocks still to send
                 a.state = kDone;
             } else {
                 compose(a, *next);
@@ -141,7 +147,7 @@ void Engine::step(Action& a, std::int64_t now)
                 a.state = kSend;
             }
         } else {
-            a.state = a.tries > 0 ? kSend : kDone;
+            a.state = a.tries > 0 && !a.abort ? kSend : kDone;
         }
         break;
     case kTimedOut:

@@ -5,6 +5,13 @@
  * thread are refused. Handles are checked: a closed, ended or foreign handle
  * is refused (null, 0 or VORLEN_BAD_HANDLE), never followed.
  *
+ * The one exception: EndVorlenCommand from another thread, given the command
+ * or the device handle, stops the command that StartVorlenCommand is waiting
+ * for at its next step and returns 1 (0 when nothing runs). A wait cut short
+ * ends as a time-out (5), a request not yet sent as 10. It does not release
+ * the command: StartVorlenCommand returns its handle as usual, to be ended
+ * on the owner thread.
+ *
  * Integers in parameter blocks and result records are native 32-bit ints.
  */
 #ifndef VORLEN_H

@@ -7,6 +7,7 @@
 #include <QtTest>
 
 #include <ctime>
+#include <thread>
 
 using namespace fixture;
 using sim::Fault;
@@ -236,6 +237,52 @@ private slots:
         QCOMPARE(requests.last().code, 1);
         QCOMPARE(requests.last().dest, std::uint16_t(0xAAAA));
         QCOMPARE(requests.last().data.size(), 8);
+    }
+
+    // The owner thread waits in StartVorlenCommand; a second thread ends the
+    // command through the device handle, the only one it can know by then.
+    void endFromAnotherThread_data()
+    {
+        QTest::addColumn<int>("terminal");
+        QTest::addColumn<int>("code");
+        QTest::addColumn<int>("result");
+        QTest::newRow("reply that never comes") << 2 << 22 << 5;
+        QTest::newRow("search") << 0 << 4 << 5;
+        QTest::newRow("file transfer") << 9 << 197 << 5;
+    }
+
+    void endFromAnotherThread()
+    {
+        QFETCH(int, terminal);
+        QFETCH(int, code);
+        Line line;
+        line.bus.set_fault(2, Fault::Silence);
+        QTemporaryFile file; // 64 blocks take seconds
+        QVERIFY(file.open());
+        file.write(QByteArray(64 * 256, '\x3C'));
+        file.close();
+        QByteArray name = file.fileName().toLocal8Bit();
+        Session s(line.bus.device(), 5000);
+        QElapsedTimer clock;
+        clock.start();
+        int ended = 0;
+        std::thread other([&] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            // Retried in case the owner is not waiting yet.
+            while ((ended = EndVorlenCommand(s.handle)) == 0 && clock.elapsed() < 3000)
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        });
+        void* command = StartVorlenCommand(s.handle, terminal, code, code == 197 ? name.data() : nullptr, 0);
+        const qint64 took = clock.elapsed();
+        other.join();
+        QVERIFY(command);
+        QCOMPARE(ended, 1);
+        QVERIFY2(took < 1500, qPrintable(QString::number(took)));
+        QTEST(GetCmdResult(command), "result");
+        QCOMPARE(EndVorlenCommand(command), 1);
+        if (code == 197)
+            QVERIFY(line.bus.terminal(9).file.size() < 64 * 256); // no block after the stop
+        QCOMPARE(s.run(9, 22).result, 13); // the device goes on
     }
 
     void traceExports()

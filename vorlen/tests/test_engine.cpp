@@ -330,6 +330,50 @@ private slots:
         QVERIFY(!b.engine.busy()); // released
     }
 
+    // A stop asked for while the command runs (EndVorlenCommand from another
+    // thread) ends it at its next step.
+    void stopWhileRunning_data()
+    {
+        QTest::addColumn<int>("code");
+        QTest::addColumn<int>("fileSize");     // command 197
+        QTest::addColumn<QByteArray>("reply"); // answer to the first request, if any
+        QTest::addColumn<int>("ticksFirst");   // ticks before the stop
+        QTest::addColumn<int>("sends");
+        QTest::addColumn<int>("result");
+        QTest::newRow("before the request went out") << 22 << 0 << QByteArray() << 0 << 0 << 10;
+        QTest::newRow("waiting for the reply") << 22 << 0 << QByteArray() << 4 << 1 << 5;
+        QTest::newRow("search collecting answers") << 4 << 0 << QByteArray("050003") << 4 << 1 << 5;
+        QTest::newRow("transfer between blocks") << 197 << 2000 << QByteArray("C608") << 4 << 1 << 5;
+        QTest::newRow("transfer after its last block") << 197 << 200 << QByteArray("C608") << 4 << 1 << 8;
+    }
+
+    void stopWhileRunning()
+    {
+        QFETCH(int, code);
+        QFETCH(int, fileSize);
+        QFETCH(QByteArray, reply);
+        QFETCH(int, ticksFirst);
+        QTemporaryFile file;
+        const QByteArray name = file_with(file, QByteArray(fileSize, 'z'));
+        Bench b;
+        Action* a = b.start(code, code == 197 ? name.constData() : nullptr, 7, 10000);
+        QVERIFY(a);
+        for (int i = 0; i < ticksFirst; ++i, b.clock.ms += 3)
+            b.engine.tick();
+        if (!reply.isEmpty())
+            b.reply(reply.constData());
+        a->abort = true;
+        const std::int64_t stopped = b.clock.ms;
+        for (; !a->done && b.clock.ms - stopped < 10000; b.clock.ms += 3)
+            b.engine.tick();
+        QVERIFY(a->done);
+        QVERIFY2(b.clock.ms - stopped <= 60, qPrintable(QString::number(b.clock.ms - stopped))); // the pause at most
+        QTEST(int(b.link.sent.size()), "sends");
+        QTEST(b.engine.result_of(*a), "result");
+        b.engine.tick();
+        QVERIFY(!b.engine.busy()); // released
+    }
+
     void firmwareSteps()
     {
         QTemporaryFile file;
