@@ -259,7 +259,8 @@ int GetData(void* command, void* buffer, int size)
         const auto c = command_of(command);
         if (!c.action || !buffer || size < 0 || static_cast<std::size_t>(size) != c.action->data.size())
             return 0;
-        std::memcpy(buffer, c.action->data.data(), c.action->data.size());
+        if (!c.action->data.empty()) // an empty vector may hold no pointer at all
+            std::memcpy(buffer, c.action->data.data(), c.action->data.size());
         return 1;
     });
 }
