@@ -98,7 +98,11 @@ void Engine::step(Action& a, std::int64_t now)
     switch (a.state) {
     case kSend:
         if (a.abort) {
-            a.state = kDone; // stopped before this request went out
+            // Stopped before this request went out: 10 while nothing was
+            // sent, else unfinished like a wait cut short.
+            if (a.result != 10)
+                a.result = 5;
+            a.state = kDone;
             break;
         }
         link_.purge();

@@ -7,10 +7,11 @@
  *
  * The one exception: EndVorlenCommand from another thread, given the command
  * or the device handle, stops the command that StartVorlenCommand is waiting
- * for at its next step and returns 1 (0 when nothing runs). A wait cut short
- * ends as a time-out (5), a request not yet sent as 10. It does not release
- * the command: StartVorlenCommand returns its handle as usual, to be ended
- * on the owner thread.
+ * for at its next step and returns 1 (0 when nothing runs). A command cut
+ * short ends as a time-out (5), or as 10 when it had sent nothing, and a
+ * transfer sends no further block. It does not release the command:
+ * StartVorlenCommand returns its handle as usual, to be ended on the owner
+ * thread.
  *
  * Integers in parameter blocks and result records are native 32-bit ints.
  */

@@ -265,6 +265,7 @@ private slots:
         Session s(line.bus.device(), 5000);
         QElapsedTimer clock;
         clock.start();
+        const double cpu_before = cpu_ms();
         int ended = 0;
         std::thread other([&] {
             std::this_thread::sleep_for(std::chrono::milliseconds(300));
@@ -274,10 +275,12 @@ private slots:
         });
         void* command = StartVorlenCommand(s.handle, terminal, code, code == 197 ? name.data() : nullptr, 0);
         const qint64 took = clock.elapsed();
+        const double cpu = cpu_ms() - cpu_before;
         other.join();
         QVERIFY(command);
         QCOMPARE(ended, 1);
         QVERIFY2(took < 1500, qPrintable(QString::number(took)));
+        QVERIFY2(cpu < 250, qPrintable(QString::number(cpu))); // the wait does not spin
         QTEST(GetCmdResult(command), "result");
         QCOMPARE(EndVorlenCommand(command), 1);
         if (code == 197)

@@ -337,14 +337,15 @@ private slots:
         QTest::addColumn<int>("code");
         QTest::addColumn<int>("fileSize");     // command 197
         QTest::addColumn<QByteArray>("reply"); // answer to the first request, if any
-        QTest::addColumn<int>("ticksFirst");   // ticks before the stop
+        QTest::addColumn<int>("stopIn");       // state at the stop
         QTest::addColumn<int>("sends");
         QTest::addColumn<int>("result");
-        QTest::newRow("before the request went out") << 22 << 0 << QByteArray() << 0 << 0 << 10;
-        QTest::newRow("waiting for the reply") << 22 << 0 << QByteArray() << 4 << 1 << 5;
-        QTest::newRow("search collecting answers") << 4 << 0 << QByteArray("050003") << 4 << 1 << 5;
-        QTest::newRow("transfer between blocks") << 197 << 2000 << QByteArray("C608") << 4 << 1 << 5;
-        QTest::newRow("transfer after its last block") << 197 << 200 << QByteArray("C608") << 4 << 1 << 8;
+        QTest::newRow("before the request went out") << 22 << 0 << QByteArray() << int(kSend) << 0 << 10;
+        QTest::newRow("waiting for the reply") << 22 << 0 << QByteArray() << int(kWaitReply) << 1 << 5;
+        QTest::newRow("search collecting answers") << 4 << 0 << QByteArray("050003") << int(kWaitReply) << 1 << 5;
+        QTest::newRow("transfer pausing after a block") << 197 << 2000 << QByteArray("C608") << int(kPause) << 1 << 5;
+        QTest::newRow("transfer before its next block") << 197 << 2000 << QByteArray("C608") << int(kSend) << 1 << 5;
+        QTest::newRow("transfer after its last block") << 197 << 200 << QByteArray("C608") << int(kPause) << 1 << 8;
     }
 
     void stopWhileRunning()
@@ -352,16 +353,22 @@ private slots:
         QFETCH(int, code);
         QFETCH(int, fileSize);
         QFETCH(QByteArray, reply);
-        QFETCH(int, ticksFirst);
+        QFETCH(int, stopIn);
         QTemporaryFile file;
         const QByteArray name = file_with(file, QByteArray(fileSize, 'z'));
         Bench b;
         Action* a = b.start(code, code == 197 ? name.constData() : nullptr, 7, 10000);
         QVERIFY(a);
-        for (int i = 0; i < ticksFirst; ++i, b.clock.ms += 3)
-            b.engine.tick();
-        if (!reply.isEmpty())
+        const auto tick_until = [&](int state) {
+            for (int i = 0; i < 1000 && a->state != state; ++i, b.clock.ms += 3)
+                b.engine.tick();
+            return a->state == state;
+        };
+        if (!reply.isEmpty()) {
+            QVERIFY(tick_until(kWaitReply));
             b.reply(reply.constData());
+        }
+        QVERIFY(tick_until(stopIn));
         a->abort = true;
         const std::int64_t stopped = b.clock.ms;
         for (; !a->done && b.clock.ms - stopped < 10000; b.clock.ms += 3)
