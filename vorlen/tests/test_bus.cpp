@@ -245,10 +245,9 @@ private slots:
     {
         QTest::addColumn<int>("terminal");
         QTest::addColumn<int>("code");
-        QTest::addColumn<int>("result");
-        QTest::newRow("reply that never comes") << 2 << 22 << 5;
-        QTest::newRow("search") << 0 << 4 << 5;
-        QTest::newRow("file transfer") << 9 << 197 << 5;
+        QTest::newRow("reply that never comes") << 2 << 22;
+        QTest::newRow("search") << 0 << 4;
+        QTest::newRow("file transfer") << 9 << 197;
     }
 
     void endFromAnotherThread()
@@ -281,7 +280,7 @@ private slots:
         QCOMPARE(ended, 1);
         QVERIFY2(took < 1500, qPrintable(QString::number(took)));
         QVERIFY2(cpu < 250, qPrintable(QString::number(cpu))); // the wait does not spin
-        QTEST(GetCmdResult(command), "result");
+        QCOMPARE(GetCmdResult(command), 5); // cut short
         QCOMPARE(EndVorlenCommand(command), 1);
         if (code == 197)
             QVERIFY(line.bus.terminal(9).file.size() < 64 * 256); // no block after the stop
