@@ -66,6 +66,17 @@ void put_scrambled(Bytes& out, const Params& p, std::size_t offset, std::size_t 
     out.insert(out.end(), s.begin(), s.end());
 }
 
+// A time of day as the terminal counts it, in minutes.
+bool put_minute_of_day(Bytes& out, std::int32_t hour, std::int32_t minute, std::string& why)
+{
+    if (hour < 0 || hour > 23 || minute < 0 || minute > 59) {
+        why = "hours are 0 to 23, minutes 0 to 59";
+        return false;
+    }
+    put_u16(out, static_cast<unsigned>(hour * 60 + minute));
+    return true;
+}
+
 bool is_broadcast(int code)
 {
     return code == 1 || code == 2 || code == 3 || code == 4 || code == 10;
@@ -137,14 +148,16 @@ std::optional<Bytes> request_data(int code, const Params& p, const Context& ctx,
         return d;
     case 24:
         for (std::size_t e = 0; e < 20; ++e) {
-            put_u16(d, static_cast<unsigned>(p.i(3 * e) * 60 + p.i(3 * e + 1)));
+            if (!put_minute_of_day(d, p.i(3 * e), p.i(3 * e + 1), why))
+                return std::nullopt;
             d.push_back(u8(p.i(3 * e + 2)));
         }
         return d;
     case 25:
         d.push_back(u8(p.i(0)));
         for (std::size_t i = 1; i < 33; i += 2)
-            put_u16(d, static_cast<unsigned>(p.i(i) * 60 + p.i(i + 1)));
+            if (!put_minute_of_day(d, p.i(i), p.i(i + 1), why))
+                return std::nullopt;
         return d;
     case 29:
         plan.pause_ms = 0;

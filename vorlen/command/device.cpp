@@ -109,7 +109,12 @@ void Device::log(int code, int kind, int address)
 void Device::run_until(const std::function<bool()>& stop)
 {
     while (!stop()) {
+        // The tick bounds the wait, so a stop asked for meanwhile is seen
+        // within one tick without waking the poll.
         link_.pump(kTickMs);
+        if (const std::uint64_t id = stop_.exchange(0))
+            if (Action* a = engine_.find(id))
+                a->abort = true;
         engine_.tick();
     }
 }
@@ -122,8 +127,20 @@ Action* Device::start(std::uint64_t id, int terminal, int code, const void* para
             std::fprintf(stderr, "vorlen: command %d refused: %s\n", code, error_.c_str());
         return nullptr;
     }
+    waiting_for_ = id;
     run_until([a] { return a->done; });
+    waiting_for_ = 0;
     return a;
+}
+
+bool Device::request_stop(std::uint64_t id)
+{
+    if (id == 0)
+        id = waiting_for_;
+    if (id == 0)
+        return false;
+    stop_ = id;
+    return true;
 }
 
 bool Device::end(std::uint64_t id)

@@ -5,6 +5,7 @@
 #include "engine.h"
 #include "frame_link.h"
 
+#include <atomic>
 #include <deque>
 #include <functional>
 #include <mutex>
@@ -13,7 +14,8 @@
 namespace vorlen {
 
 // One opened device: frame layer, command engine and log, all driven from
-// the thread that opened it. Only the trace calls may come from elsewhere.
+// the thread that opened it. Only the trace calls and request_stop may come
+// from elsewhere.
 class Device final : public LinkListener, public StepLog {
 public:
     Device(Config config, int own_address, std::unique_ptr<Clock> clock = std::make_unique<SystemClock>());
@@ -37,6 +39,9 @@ public:
     Action* find(std::uint64_t id) { return engine_.find(id); }
     int result_of(const Action& a) const { return engine_.result_of(a); }
     bool end(std::uint64_t id);
+    // Any thread: asks the owner's wait to stop command `id`, or with 0 the
+    // command start() is waiting for. The owner stops it at its next step.
+    bool request_stop(std::uint64_t id);
 
     bool send_frame(const char* hex);
     // Trace exports: "%02x " text of the stored bytes when new ones came.
@@ -62,6 +67,10 @@ private:
     LineSettings line_;
     int wait_ms_;
     std::string error_;
+
+    // Handed from other threads to the owner's wait; command ids, 0 = none.
+    std::atomic<std::uint64_t> waiting_for_{0};
+    std::atomic<std::uint64_t> stop_{0};
 
     std::mutex trace_mutex_;
     Bytes raw_;

@@ -97,6 +97,14 @@ void Engine::step(Action& a, std::int64_t now)
 {
     switch (a.state) {
     case kSend:
+        if (a.abort) {
+            // Stopped before this request went out: 10 while nothing was
+            // sent, else unfinished like a wait cut short.
+            if (a.result != 10)
+                a.result = 5;
+            a.state = kDone;
+            break;
+        }
         link_.purge();
         a.sent = link_.send(a.request);
         a.mark = now;
@@ -104,7 +112,7 @@ void Engine::step(Action& a, std::int64_t now)
         a.state = kWaitSent;
         break;
     case kWaitSent:
-        if (now - a.mark >= a.wait_ms) {
+        if (a.abort || now - a.mark >= a.wait_ms) {
             time_out(a);
         } else if (a.sent && link_.ready()) {
             if (a.result == 10)
@@ -121,19 +129,21 @@ void Engine::step(Action& a, std::int64_t now)
         }
         break;
     case kWaitReply:
-        if (now - a.mark >= a.wait_ms)
+        // A stop ends the wait as if its time had run out.
+        if (a.abort || now - a.mark >= a.wait_ms)
             time_out(a);
         break;
     case kPause:
         if (now - a.mark < a.pause_ms)
             break;
-        if (a.abort) {
-            a.state = kDone;
-        } else if (a.next == kNextStep) {
+        if (a.next == kNextStep) {
             a.next = kNoNextStep;
             const auto next = a.transfer->next_step();
             if (!next) {
                 a.result = 8; // everything sent and acknowledged
+                a.state = kDone;
+            } else if (a.abort) {
+                a.result = 5; // stopped with blocks still to send
                 a.state = kDone;
             } else {
                 compose(a, *next);
@@ -141,7 +151,7 @@ void Engine::step(Action& a, std::int64_t now)
                 a.state = kSend;
             }
         } else {
-            a.state = a.tries > 0 ? kSend : kDone;
+            a.state = a.tries > 0 && !a.abort ? kSend : kDone;
         }
         break;
     case kTimedOut:
@@ -178,11 +188,12 @@ void Engine::on_frame(const Frame& frame)
 
 void Engine::accept(Action& a, const Frame& frame)
 {
-    // Only a reply to the request in flight, from the terminal it went to:
-    // a late answer to an earlier try must not complete a later block.
+    // Only a reply to the request in flight, from the terminal it went to
+    // (any terminal when it went to all): a late answer to an earlier try
+    // must not complete a later block.
     if (a.state != kWaitSent && a.state != kWaitReply)
         return;
-    if (!a.broadcast && frame.source != a.terminal)
+    if (!a.broadcast && a.terminal != kBroadcast && frame.source != a.terminal)
         return;
     a.reply = frame.payload;
     log_.log(frame.payload.empty() ? 0 : frame.payload[0], kLogDecodeUp, frame.source);

@@ -70,6 +70,28 @@ CommandRef command_of(void* handle)
     return a ? CommandRef{device, a} : CommandRef{};
 }
 
+// EndVorlenCommand on a thread other than the device's: asks the owner's
+// wait to stop the command. The handle may be the device's, as the command's
+// own handle is known only once StartVorlenCommand has returned.
+bool stop_from_another_thread(void* handle)
+{
+    std::shared_ptr<Device> device;
+    std::uint64_t command = 0;
+    {
+        std::lock_guard lock(registry_mutex);
+        std::uint64_t device_id = id_of(handle);
+        if (const auto c = commands.find(device_id); c != commands.end()) {
+            command = c->first;
+            device_id = c->second;
+        }
+        const auto d = devices.find(device_id);
+        if (d == devices.end())
+            return false;
+        device = d->second;
+    }
+    return device->owner() != std::this_thread::get_id() && device->request_stop(command);
+}
+
 // Nothing may unwind into a C caller.
 template <typename R, typename F>
 R guarded(R fallback, F&& body) noexcept
@@ -202,14 +224,16 @@ void* StartVorlenCommand(void* device, int terminal, int code, void* parameters,
             return nullptr;
         std::uint64_t id;
         {
+            // Listed before the wait, so that another thread can stop it.
             std::lock_guard lock(registry_mutex);
             id = new_id();
+            commands.emplace(id, id_of(device));
         }
-        if (!d->start(id, terminal, code, parameters, user))
-            return nullptr;
+        if (d->start(id, terminal, code, parameters, user))
+            return handle_of(id);
         std::lock_guard lock(registry_mutex);
-        commands.emplace(id, id_of(device));
-        return handle_of(id);
+        commands.erase(id);
+        return nullptr;
     });
 }
 
@@ -235,7 +259,8 @@ int GetData(void* command, void* buffer, int size)
         const auto c = command_of(command);
         if (!c.action || !buffer || size < 0 || static_cast<std::size_t>(size) != c.action->data.size())
             return 0;
-        std::memcpy(buffer, c.action->data.data(), c.action->data.size());
+        if (!c.action->data.empty()) // an empty vector may hold no pointer at all
+            std::memcpy(buffer, c.action->data.data(), c.action->data.size());
         return 1;
     });
 }
@@ -245,7 +270,7 @@ int EndVorlenCommand(void* command)
     return guarded(0, [&]() -> int {
         const auto c = command_of(command);
         if (!c.action)
-            return 0;
+            return stop_from_another_thread(command) ? 1 : 0;
         {
             std::lock_guard lock(registry_mutex);
             commands.erase(id_of(command));

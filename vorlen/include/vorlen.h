@@ -5,6 +5,14 @@
  * thread are refused. Handles are checked: a closed, ended or foreign handle
  * is refused (null, 0 or VORLEN_BAD_HANDLE), never followed.
  *
+ * The one exception: EndVorlenCommand from another thread, given the command
+ * or the device handle, stops the command that StartVorlenCommand is waiting
+ * for at its next step and returns 1 (0 when nothing runs). A command cut
+ * short ends as a time-out (5), or as 10 when it had sent nothing, and a
+ * transfer sends no further block. It does not release the command:
+ * StartVorlenCommand returns its handle as usual, to be ended on the owner
+ * thread.
+ *
  * Integers in parameter blocks and result records are native 32-bit ints.
  */
 #ifndef VORLEN_H
@@ -128,6 +136,7 @@ typedef struct {
  * 18, 20  int32_t[2]  byte, 32-bit number
  * 24  int32_t[60]  20 x (hour, minute, byte)
  * 25  int32_t[33]  byte, 8 x (from hour, from minute, to hour, to minute)
+ *     (24, 25: hours 0-23, minutes 0-59; other values refuse the command)
  * 96, 103  int32_t  sub-type
  * 97, 102  a card record above, by its sub-type
  * 98, 99  int32_t[3]  sub-type (2), card number, byte

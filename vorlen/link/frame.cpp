@@ -4,7 +4,7 @@ namespace vorlen {
 
 std::optional<Bytes> encode_frame(const Bytes& request)
 {
-    if (request.size() < 4 || request.size() - 4 > 0xFFFF)
+    if (request.size() < 4 || request.size() - 4 > kMaxFramePayload)
         return std::nullopt;
     Bytes out{kPreamble, kPreamble, kSync, kSync};
     out.reserve(request.size() + 7);
@@ -76,10 +76,7 @@ void FrameReceiver::feed(const std::uint8_t* data, std::size_t size, const Deliv
         case State::LenLow:
             length_ |= b;
             payload_.clear();
-            if (length_ > kMaxReplyPayload)
-                state_ = State::Sync1; // cannot be a reply of ours: resynchronise
-            else
-                state_ = length_ == 0 ? State::Check : State::Payload;
+            state_ = length_ == 0 ? State::Check : State::Payload;
             break;
         case State::Payload:
             payload_.push_back(b);

@@ -20,9 +20,9 @@ constexpr std::uint8_t kPreamble = 0x0F;
 constexpr std::uint8_t kSync = 0xAB;
 constexpr std::uint16_t kBroadcast = 0xAAAA;
 
-// Largest payload the receiver keeps. Replies are a few hundred bytes; a
-// longer announced length is treated as line noise.
-constexpr std::size_t kMaxReplyPayload = 2048;
+// Largest payload a frame can carry: the length field has 16 bits. Record
+// lists run past 2 KiB, so the receiver takes any length it can announce.
+constexpr std::size_t kMaxFramePayload = 0xFFFF;
 
 // request = destination (2), source (2), payload. Returns the bytes to put on
 // the wire, or nothing when the payload does not fit the 16-bit length.

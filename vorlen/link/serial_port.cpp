@@ -165,7 +165,7 @@ bool SerialPort::close()
 
 bool SerialPort::start_write(const Bytes& bytes)
 {
-    if (fd_ < 0 || !ready_)
+    if (fd_ < 0 || !ready_ || hung_up_)
         return false;
     ready_ = false;
     if (direction_ == Direction::Rts) {
@@ -199,14 +199,21 @@ void SerialPort::on_writable()
         }
         if (n < 0 && (errno == EAGAIN || errno == EINTR))
             return;
-        // A failed write leaves the port not ready until the next purge.
-        link_fault_ = true;
-        sending_ = false;
-        pending_.clear();
-        if (direction_ == Direction::Rts)
-            set_rts(false);
+        abandon_transmission();
         return;
     }
+}
+
+void SerialPort::abandon_transmission()
+{
+    // Not ready until the next purge.
+    link_fault_ = true;
+    if (!sending_)
+        return;
+    sending_ = false;
+    pending_.clear();
+    if (direction_ == Direction::Rts)
+        set_rts(false);
 }
 
 bool SerialPort::output_drained() const
@@ -251,8 +258,10 @@ std::size_t SerialPort::read(std::uint8_t* buffer, std::size_t capacity)
 
 void SerialPort::mark_hung_up()
 {
+    // What was still draining never arrives; once the driver's queries fail
+    // it would look drained and clear the fault.
     hung_up_ = true;
-    link_fault_ = true;
+    abandon_transmission();
 }
 
 void SerialPort::purge()

@@ -27,7 +27,8 @@ public:
     // The direction control actually in use (never Auto once open).
     Direction direction() const { return direction_; }
 
-    // Starts a transmission; only when open and the previous one is done.
+    // Starts a transmission; only when open, not hung up, and the previous
+    // one is done.
     bool start_write(const Bytes& bytes);
     // Poll events the port wants: input unless the far end hung up, output
     // while a transmission is queued.
@@ -52,6 +53,8 @@ private:
     void setup_direction(Direction wanted);
     void set_rts(bool on);
     bool output_drained() const;
+    // A transmission that cannot complete: link fault, RTS dropped.
+    void abandon_transmission();
 
     int fd_ = -1;
     Direction direction_ = Direction::None;

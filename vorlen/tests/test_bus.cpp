@@ -7,6 +7,7 @@
 #include <QtTest>
 
 #include <ctime>
+#include <thread>
 
 using namespace fixture;
 using sim::Fault;
@@ -55,6 +56,9 @@ struct Line {
 };
 
 const QList<qint32> kStatus{2024, 5, 6, 7, 8, 9, 2, 12345678};
+// Terminal 5's punches as result records.
+const QList<qint32> kPunchesOf5{123, 2024, 5, 6, 7, 8, 9, 1, 0, 5,  //
+                                -1,  2099, 12, 31, 23, 59, 59, 0, 1, 5};
 
 } // namespace
 
@@ -98,14 +102,58 @@ private slots:
         Session s(line.bus.device());
         const Outcome out = s.run(5, 16, ints({0, 1}).constData());
         QCOMPARE(out.result, 13);
-        QCOMPARE(as_ints(out.data), (QList<qint32>{123, 2024, 5, 6, 7, 8, 9, 1, 0, 5,  //
-                                                   -1, 2099, 12, 31, 23, 59, 59, 0, 1, 5}));
+        QCOMPARE(as_ints(out.data), kPunchesOf5);
         QCOMPARE(s.run(2, 16, ints({0, 1}).constData()).result, 14);
         const auto requests = line.bus.requests();
         QCOMPARE(requests.size(), 2);
         QCOMPARE(requests[0].dest, std::uint16_t(5));
         QCOMPARE(requests[0].source, std::uint16_t(1));
         QCOMPARE(requests[0].data, QByteArray::fromHex("000001"));
+    }
+
+    // Any command may go to every terminal; the one that answers is heard.
+    void commandToEveryTerminal_data()
+    {
+        QTest::addColumn<int>("code");
+        QTest::addColumn<QByteArray>("block");
+        QTest::addColumn<int>("result");
+        QTest::addColumn<QList<qint32>>("data");
+        QTest::newRow("records") << 16 << ints({0, 1}) << 13 << kPunchesOf5;
+        QTest::newRow("status") << 22 << QByteArray() << 13 << kStatus;
+        QTest::newRow("beep") << 27 << QByteArray("\x01") << 8 << QList<qint32>{};
+    }
+
+    void commandToEveryTerminal()
+    {
+        QFETCH(int, code);
+        QFETCH(QByteArray, block);
+        Line line;
+        line.bus.set_fault(2, Fault::Silence);
+        line.bus.set_fault(9, Fault::Silence);
+        Session s(line.bus.device(), 500);
+        const Outcome out = s.run(0xAAAA, code, block.isNull() ? nullptr : block.constData());
+        QTEST(out.result, "result");
+        QTEST(as_ints(out.data), "data");
+        QCOMPARE(line.bus.requests().value(0).dest, std::uint16_t(0xAAAA));
+    }
+
+    // 228 punch records make a reply of 2,053 bytes.
+    void longRecordList()
+    {
+        Line line;
+        sim::Terminal t;
+        t.address = 2;
+        QList<qint32> expected;
+        for (int i = 0; i < 228; ++i) {
+            t.punches.append(sim::Bus::punch(std::uint32_t(1000 + i), 2024, 5, 6, 7, i % 60, 59 - i % 60, i & 1, 0));
+            expected += {1000 + i, 2024, 5, 6, 7, i % 60, 59 - i % 60, i & 1, 0, 2};
+        }
+        line.bus.add(t);
+        Session s(line.bus.device());
+        const Outcome out = s.run(2, 16, ints({0, 1}).constData());
+        QCOMPARE(out.result, 13);
+        QCOMPARE(out.data.size(), 228 * 40);
+        QCOMPARE(as_ints(out.data), expected);
     }
 
     void searchFindsEveryTerminal()
@@ -189,6 +237,54 @@ private slots:
         QCOMPARE(requests.last().code, 1);
         QCOMPARE(requests.last().dest, std::uint16_t(0xAAAA));
         QCOMPARE(requests.last().data.size(), 8);
+    }
+
+    // The owner thread waits in StartVorlenCommand; a second thread ends the
+    // command through the device handle, the only one it can know by then.
+    void endFromAnotherThread_data()
+    {
+        QTest::addColumn<int>("terminal");
+        QTest::addColumn<int>("code");
+        QTest::newRow("reply that never comes") << 2 << 22;
+        QTest::newRow("search") << 0 << 4;
+        QTest::newRow("file transfer") << 9 << 197;
+    }
+
+    void endFromAnotherThread()
+    {
+        QFETCH(int, terminal);
+        QFETCH(int, code);
+        Line line;
+        line.bus.set_fault(2, Fault::Silence);
+        QTemporaryFile file; // 64 blocks take seconds
+        QVERIFY(file.open());
+        file.write(QByteArray(64 * 256, '\x3C'));
+        file.close();
+        QByteArray name = file.fileName().toLocal8Bit();
+        Session s(line.bus.device(), 5000);
+        QElapsedTimer clock;
+        clock.start();
+        const double cpu_before = cpu_ms();
+        int ended = 0;
+        std::thread other([&] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            // Retried in case the owner is not waiting yet.
+            while ((ended = EndVorlenCommand(s.handle)) == 0 && clock.elapsed() < 3000)
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        });
+        void* command = StartVorlenCommand(s.handle, terminal, code, code == 197 ? name.data() : nullptr, 0);
+        const qint64 took = clock.elapsed();
+        const double cpu = cpu_ms() - cpu_before;
+        other.join();
+        QVERIFY(command);
+        QCOMPARE(ended, 1);
+        QVERIFY2(took < 1500, qPrintable(QString::number(took)));
+        QVERIFY2(cpu < 250, qPrintable(QString::number(cpu))); // the wait does not spin
+        QCOMPARE(GetCmdResult(command), 5); // cut short
+        QCOMPARE(EndVorlenCommand(command), 1);
+        if (code == 197)
+            QVERIFY(line.bus.terminal(9).file.size() < 64 * 256); // no block after the stop
+        QCOMPARE(s.run(9, 22).result, 13); // the device goes on
     }
 
     void traceExports()

@@ -5,6 +5,7 @@
 
 #include <QtTest>
 
+#include <climits>
 #include <cstring>
 
 using namespace vorlen;
@@ -119,6 +120,11 @@ private slots:
         cardTime.append(ints({0, 0, 0, 0}).repeated(7));
         QTest::newRow("25 card times") << 25 << cardTime
                                        << QByteArray::fromHex("0201E002D0") + QByteArray(28, '\0') << false << true;
+        QByteArray lastMinutes = ints({0, 0, 0}).repeated(19);
+        lastMinutes.append(ints({23, 59, 7}));
+        QTest::newRow("24 last minute of the day") << 24 << lastMinutes
+                                                   << QByteArray(57, '\0') + QByteArray::fromHex("059F07") << false
+                                                   << true;
         QTest::newRow("29 delete confirmation") << 29 << none << QByteArray::fromHex("08") << false << false;
         QTest::newRow("96 read card") << 96 << ints({1}) << QByteArray::fromHex("01") << false << true;
         QTest::newRow("97 write card 1") << 97 << card_block() << QByteArray::fromHex(kCardOnBus) << false << true;
@@ -186,6 +192,26 @@ private slots:
         QTest::newRow("test length too big") << 128 << ints({kMaxTestBytes + 1}) << false;
         QTest::newRow("negative grade count") << 165 << ints({1, -1}) << false;
         QTest::newRow("missing transfer file") << 197 << QByteArray("/nonexistent/file.bin") << false;
+        // Times of day go out as hour * 60 + minute in 16 bits.
+        const auto jow = [](int entry, int hour, int minute) {
+            QByteArray block = ints({0, 0, 0}).repeated(20);
+            block.replace(12 * entry, 8, ints({hour, minute}));
+            return block;
+        };
+        const auto cardTimes = [](int field, int value) {
+            QByteArray block = ints({1}) + ints({8, 0, 17, 30}).repeated(8);
+            block.replace(4 + 4 * field, 4, ints({value}));
+            return block;
+        };
+        QTest::newRow("24 hour 24") << 24 << jow(0, 24, 0) << false;
+        QTest::newRow("24 minute 60") << 24 << jow(5, 8, 60) << false;
+        QTest::newRow("24 negative minute") << 24 << jow(19, 8, -1) << false;
+        QTest::newRow("24 hour past the int range") << 24 << jow(3, INT_MAX, 0) << false;
+        QTest::newRow("24 hour below the int range") << 24 << jow(3, INT_MIN, 59) << false;
+        QTest::newRow("25 from hour 24") << 25 << cardTimes(0, 24) << false;
+        QTest::newRow("25 to minute 60") << 25 << cardTimes(31, 60) << false;
+        QTest::newRow("25 negative to hour") << 25 << cardTimes(30, -1) << false;
+        QTest::newRow("25 hour past the int range") << 25 << cardTimes(14, INT_MAX) << false;
     }
 
     void refusedRequests()

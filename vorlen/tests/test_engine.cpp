@@ -229,6 +229,17 @@ private slots:
         QCOMPARE(a->data[0], std::uint8_t(3));
     }
 
+    void replyToEveryTerminalComesFromOne()
+    {
+        Bench b;
+        Action* a = b.start(30, nullptr, 0xAAAA);
+        b.run(10);
+        QCOMPARE(QByteArray(reinterpret_cast<const char*>(b.link.sent[0].data()), 2), QByteArray("\xAA\xAA"));
+        b.reply("1E00000105", 8);
+        QCOMPARE(a->result, 13);
+        QCOMPARE(a->data[0], std::uint8_t(5));
+    }
+
     void secondCommandWhileOneIsListed()
     {
         Bench b;
@@ -316,6 +327,57 @@ private slots:
         a->abort = true;
         b.run(100);
         QCOMPARE(b.link.sent.size(), std::size_t(1));
+        QVERIFY(!b.engine.busy()); // released
+    }
+
+    // A stop asked for while the command runs (EndVorlenCommand from another
+    // thread) ends it at its next step.
+    void stopWhileRunning_data()
+    {
+        QTest::addColumn<int>("code");
+        QTest::addColumn<int>("fileSize");     // command 197
+        QTest::addColumn<QByteArray>("reply"); // answer to the first request, if any
+        QTest::addColumn<int>("stopIn");       // state at the stop
+        QTest::addColumn<int>("sends");
+        QTest::addColumn<int>("result");
+        QTest::newRow("before the request went out") << 22 << 0 << QByteArray() << int(kSend) << 0 << 10;
+        QTest::newRow("waiting for the reply") << 22 << 0 << QByteArray() << int(kWaitReply) << 1 << 5;
+        QTest::newRow("search collecting answers") << 4 << 0 << QByteArray("050003") << int(kWaitReply) << 1 << 5;
+        QTest::newRow("transfer pausing after a block") << 197 << 2000 << QByteArray("C608") << int(kPause) << 1 << 5;
+        QTest::newRow("transfer before its next block") << 197 << 2000 << QByteArray("C608") << int(kSend) << 1 << 5;
+        QTest::newRow("transfer after its last block") << 197 << 200 << QByteArray("C608") << int(kPause) << 1 << 8;
+    }
+
+    void stopWhileRunning()
+    {
+        QFETCH(int, code);
+        QFETCH(int, fileSize);
+        QFETCH(QByteArray, reply);
+        QFETCH(int, stopIn);
+        QTemporaryFile file;
+        const QByteArray name = file_with(file, QByteArray(fileSize, 'z'));
+        Bench b;
+        Action* a = b.start(code, code == 197 ? name.constData() : nullptr, 7, 10000);
+        QVERIFY(a);
+        const auto tick_until = [&](int state) {
+            for (int i = 0; i < 1000 && a->state != state; ++i, b.clock.ms += 3)
+                b.engine.tick();
+            return a->state == state;
+        };
+        if (!reply.isEmpty()) {
+            QVERIFY(tick_until(kWaitReply));
+            b.reply(reply.constData());
+        }
+        QVERIFY(tick_until(stopIn));
+        a->abort = true;
+        const std::int64_t stopped = b.clock.ms;
+        for (; !a->done && b.clock.ms - stopped < 10000; b.clock.ms += 3)
+            b.engine.tick();
+        QVERIFY(a->done);
+        QVERIFY2(b.clock.ms - stopped <= 60, qPrintable(QString::number(b.clock.ms - stopped))); // the pause at most
+        QTEST(int(b.link.sent.size()), "sends");
+        QTEST(b.engine.result_of(*a), "result");
+        b.engine.tick();
         QVERIFY(!b.engine.busy()); // released
     }
 

@@ -127,15 +127,18 @@ private slots:
     {
         QuietLine line;
         Session s(line.path, 20);
-        int connected = -1, wait = -1, cleared = -1;
+        int connected = -1, wait = -1, cleared = -1, ended = -1;
         std::thread([&] {
             connected = IsConnect(s.handle);
             wait = SetWaitTime(s.handle, 500);
             cleared = ClearRecvStr(s.handle);
+            ended = EndVorlenCommand(s.handle); // no command is running
         }).join();
         QCOMPARE(connected, 0);
         QCOMPARE(wait, 0);
         QCOMPARE(cleared, 1);
+        QCOMPARE(ended, 0);
+        QCOMPARE(EndVorlenCommand(s.handle), 0); // and the owner ends commands by their own handle
         QCOMPARE(IsConnect(s.handle), 1);
     }
 

@@ -99,14 +99,17 @@ private slots:
         // the length at once and nothing accumulates.
         QTest::newRow("L=0 then a good frame")
             << reply(kHost, 7, QByteArray()) + good << 0 << QList<QByteArray>{QByteArray(), hex("1608")} << 7;
-        // A length no reply can have is dropped without buffering 64 KiB;
-        // the receiver finds the next sync.
-        QTest::newRow("L=65535 then a good frame")
-            << hex("ABAB01020007FFFF") + QByteArray(300, '\x11') + good << 0
-            << QList<QByteArray>{hex("1608")} << 7;
-        QTest::newRow("largest accepted payload")
-            << reply(kHost, 7, QByteArray(int(kMaxReplyPayload), '\x5A')) << 0
-            << QList<QByteArray>{QByteArray(int(kMaxReplyPayload), '\x5A')} << 7;
+        // Record lists pass 2 KiB: 228 punch records and their code byte.
+        const QByteArray records(1 + 228 * 9, '\x5A');
+        QTest::newRow("reply of 228 records") << reply(kHost, 7, records) + good << 0
+                                              << QList<QByteArray>{records, hex("1608")} << 7;
+        QTest::newRow("reply of 228 records, split in 500s") << reply(kHost, 7, records) + good << 500
+                                                             << QList<QByteArray>{records, hex("1608")} << 7;
+        const QByteArray largest(0xFFFF, '\xA5');
+        QTest::newRow("largest payload the length allows")
+            << reply(kHost, 7, largest) + good << 0 << QList<QByteArray>{largest, hex("1608")} << 7;
+        QTest::newRow("largest payload, bad check")
+            << reply(kHost, 7, largest, 0x01) + good << 0 << QList<QByteArray>{hex("1608")} << 7;
     }
 
     void receiver()

@@ -104,6 +104,30 @@ private slots:
         QVERIFY(!second.open("/nonexistent", settings(Direction::Auto), error));
     }
 
+    // The far end goes while the last request is still leaving the port:
+    // that transmission never completes, so the link fault stays.
+    void hangUpWhileDrainingIsALinkFault()
+    {
+        Pty pty;
+        SerialPort port;
+        std::string error;
+        QVERIFY(port.open(pty.path, settings(Direction::Auto), error));
+        QVERIFY(port.start_write(Bytes{1, 2, 3}));
+        QVERIFY(wait_done(port));
+        QVERIFY(!port.link_fault());
+        QVERIFY(port.start_write(Bytes{4, 5, 6})); // handed to the driver, not yet reported done
+        close(pty.master);
+        pty.master = -1;
+        port.mark_hung_up(); // as the poll loop does on POLLHUP
+        QVERIFY(!port.take_transmission_done());
+        QVERIFY(port.link_fault());
+        QVERIFY(!port.ready());
+        QCOMPARE(port.poll_events(), short(0)); // nothing left to wait for
+        port.purge();
+        QVERIFY(!port.start_write(Bytes{7})); // until the port is opened again
+        QVERIFY(port.link_fault());
+    }
+
     void farEndClosingStopsInput()
     {
         Pty pty;
