@@ -14,9 +14,27 @@ qreal pointsToDots(qreal pt)
     return pt * kDotsPerInch / 72;
 }
 
+QFont reportFont()
+{
+    QFont f(QStringLiteral("宋体"));
+    f.setFamilies({QStringLiteral("宋体"), QStringLiteral("SimSun"), QStringLiteral("NSimSun"),
+                   QStringLiteral("AR PL UMing CN"), QStringLiteral("Noto Serif CJK SC"),
+                   QStringLiteral("Noto Sans CJK SC"), QStringLiteral("WenQuanYi Zen Hei")});
+    f.setStyleHint(QFont::Serif);
+    f.setHintingPreference(QFont::PreferNoHinting);
+    // shaped Latin runs get glyphs of no character: codes lose their digits in the PDF text
+    f.setStyleStrategy(QFont::PreferNoShaping);
+    return f;
+}
+
 QFont sizedFont(qreal pointSize, bool bold)
 {
-    QFont f = TGridPrinter::printFont();
+    return sizedFont(pointSize, bold, TGridPrinter::printFont());
+}
+
+QFont sizedFont(qreal pointSize, bool bold, QFont base)
+{
+    QFont f = std::move(base);
     f.setPixelSize(std::max(1, int(std::lround(pointsToDots(std::max(pointSize, kMinPointSize))))));
     f.setBold(bold);
     return f;

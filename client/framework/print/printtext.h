@@ -18,7 +18,12 @@ constexpr qreal kDotsPerMm = kDotsPerInch / 25.4;
 constexpr qreal kMinPointSize = 4;
 
 qreal pointsToDots(qreal pt);
-// The print font at a size (never below kMinPointSize).
+// The font of reports: a Ming face that holds Chinese and maps every glyph
+// back to one character, so that text copied out of a PDF is the text printed
+// (Qt names a glyph by its lowest character: Noto CJK's are Kangxi radicals).
+QFont reportFont();
+// A print font at a size (never below kMinPointSize); the grid's by default.
+QFont sizedFont(qreal pointSize, bool bold, QFont base);
 QFont sizedFont(qreal pointSize, bool bold);
 // Cell text as QTextLayout wants it: line breaks as line separators, tabs as spaces.
 QString layoutText(QString s);

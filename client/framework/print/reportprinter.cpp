@@ -209,11 +209,12 @@ const TReportPrinter::Layout &TReportPrinter::layoutFor(const QPageLayout &pageL
     const QRectF paint = pageLayout.paintRect(QPageLayout::Point);
     L->width = paint.width() * kDotsPerInch / 72;
     L->height = paint.height() * kDotsPerInch / 72;
-    L->titleFont = sizedFont(R.pointSize + 6, true);
-    L->fieldFont = sizedFont(R.pointSize, false);
-    L->headFont = sizedFont(R.pointSize, true);
-    L->cellFont = sizedFont(R.pointSize, false);
-    L->footFont = sizedFont(R.pointSize - 1, false);
+    const QFont base = reportFont();
+    L->titleFont = sizedFont(R.pointSize + 6, true, base);
+    L->fieldFont = sizedFont(R.pointSize, false, base);
+    L->headFont = sizedFont(R.pointSize, true, base);
+    L->cellFont = sizedFont(R.pointSize, false, base);
+    L->footFont = sizedFont(R.pointSize - 1, false, base);
     L->padX = 0.8 * kDotsPerMm;
     L->padY = 0.6 * kDotsPerMm;
     L->pen = 0.15 * kDotsPerMm;
@@ -395,17 +396,22 @@ void TReportPrinter::paintPage(QPainter &p, const QPageLayout &layout, int page)
             y += h;
             lines.push_back(y);
         }
+        const qreal linesBottom = y;
+        // the caption of a sums row spans the columns before the first sum
+        int firstTotal = 0;
+        while (firstTotal < cols && !R.columns[firstTotal].total)
+            ++firstTotal;
         auto paintSums = [&](const QString &caption, int first, int last) {
-            int captionColumn = -1;
-            for (int c = 0; c < cols && captionColumn < 0; ++c)
-                if (!R.columns[c].total)
-                    captionColumn = c;
-            for (int c = 0; c < cols; ++c) {
+            if (firstTotal > 0) {
+                p.setFont(L.headFont);
+                const QRectF r = QRectF(0, y, L.left[size_t(firstTotal - 1)] + L.colWidth[size_t(firstTotal - 1)], L.line)
+                                     .adjusted(L.padX, L.padY, -L.padX, -L.padY);
+                p.drawText(r, int(Qt::AlignHCenter | Qt::AlignVCenter | Qt::TextSingleLine),
+                           QFontMetricsF(L.headFont).elidedText(caption, Qt::ElideRight, r.width()));
+            }
+            for (int c = firstTotal; c < cols; ++c)
                 if (R.columns[c].total)
                     paintCell(c, y, L.line, sumText(sec.rows, first, last, c, R.columns[c].decimals), L.headFont);
-                else if (c == captionColumn)
-                    paintCell(c, y, L.line, caption, L.headFont);
-            }
             y += L.line;
             lines.push_back(y);
         };
@@ -417,7 +423,8 @@ void TReportPrinter::paintPage(QPainter &p, const QPageLayout &layout, int page)
             p.drawLine(QLineF(0, ly, L.tableWidth, ly));
         for (int c = 0; c <= cols; ++c) {
             const qreal lx = c < cols ? L.left[size_t(c)] : L.tableWidth;
-            p.drawLine(QLineF(lx, top, lx, y));
+            const bool spanned = c > 0 && c < firstTotal;
+            p.drawLine(QLineF(lx, top, lx, spanned ? linesBottom : y));
         }
     }
 
