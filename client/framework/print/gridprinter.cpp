@@ -82,6 +82,8 @@ QFont TGridPrinter::printFont()
     f.setStyleHint(QFont::Serif);
     // unhinted metrics are the same at every resolution
     f.setHintingPreference(QFont::PreferNoHinting);
+    // shaped Latin runs get glyphs of no character: codes lost their digits in the PDF text
+    f.setStyleStrategy(QFont::PreferNoShaping);
     return f;
 }
 

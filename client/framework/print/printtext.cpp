@@ -16,14 +16,11 @@ qreal pointsToDots(qreal pt)
 
 QFont reportFont()
 {
-    QFont f(QStringLiteral("宋体"));
-    f.setFamilies({QStringLiteral("宋体"), QStringLiteral("SimSun"), QStringLiteral("NSimSun"),
-                   QStringLiteral("AR PL UMing CN"), QStringLiteral("Noto Serif CJK SC"),
-                   QStringLiteral("Noto Sans CJK SC"), QStringLiteral("WenQuanYi Zen Hei")});
-    f.setStyleHint(QFont::Serif);
-    f.setHintingPreference(QFont::PreferNoHinting);
-    // shaped Latin runs get glyphs of no character: codes lose their digits in the PDF text
-    f.setStyleStrategy(QFont::PreferNoShaping);
+    QFont f = TGridPrinter::printFont();
+    QStringList families = f.families();
+    families.insert(std::max<qsizetype>(0, families.indexOf(QStringLiteral("Noto Serif CJK SC"))),
+                    QStringLiteral("AR PL UMing CN"));
+    f.setFamilies(families);
     return f;
 }
 
