@@ -110,6 +110,8 @@ lxw_format *TSpreadsheet::format(const CellFormat &cf)
     if (!m_book)
         fail(QStringLiteral("文件已经写完"));
     const auto key = cf.key();
+    if (key == CellFormat().key())
+        return nullptr;   // the workbook's default look
     if (const auto it = m_formats.find(key); it != m_formats.end())
         return it->second;
     lxw_format *f = workbook_add_format(m_book);

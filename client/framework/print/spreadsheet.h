@@ -101,7 +101,8 @@ public:
     TSheet &addSheet(const QString &name);
     void save();
 
-    // The workbook's format for a description, made once and then reused.
+    // The workbook's format for a description, made once and then reused;
+    // nullptr for the default look.
     lxw_format *format(const CellFormat &format);
     int formatCount() const { return int(m_formats.size()); }
 
