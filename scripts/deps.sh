@@ -6,7 +6,7 @@ packages=(
   qt6-base-dev libqt6sql6-sqlite libqt6sql6-psql libgl-dev
   libsqlite3-dev libsodium-dev libopencc-dev libzint-dev libxlsxwriter-dev nettle-dev
   postgresql
-  xvfb xauth fonts-noto-cjk
+  xvfb xauth fonts-noto-cjk fonts-arphic-uming poppler-utils unzip
 )
 missing=()
 for p in "${packages[@]}"; do

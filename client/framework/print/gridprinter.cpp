@@ -1,8 +1,8 @@
 #include "gridprinter.h"
+#include "printtext.h"
 
 #include <QFontMetricsF>
 #include <QHeaderView>
-#include <QImage>
 #include <QPainter>
 #include <QPrinter>
 #include <QStyledItemDelegate>
@@ -13,95 +13,11 @@
 
 namespace qorvan {
 
+using namespace printtext;
+
 namespace {
 
-// Layout is computed in dots of 1/1200 inch and scaled to each device, so
-// that preview, printer, PDF and pictures break pages at the same rows.
-constexpr qreal kDotsPerInch = 1200;
-constexpr qreal kDotsPerMm = kDotsPerInch / 25.4;
 constexpr qreal kMarginMm = 1.0;
-constexpr qreal kMinPointSize = 4;
-
-qreal pointsToDots(qreal pt)
-{
-    return pt * kDotsPerInch / 72;
-}
-
-QFont sizedFont(qreal pointSize, bool bold)
-{
-    QFont f = TGridPrinter::printFont();
-    f.setPixelSize(std::max(1, int(std::lround(pointsToDots(std::max(pointSize, kMinPointSize))))));
-    f.setBold(bold);
-    return f;
-}
-
-// Cell text as QTextLayout wants it: line breaks as line separators, tabs as spaces.
-QString layoutText(QString s)
-{
-    s.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    s.replace(QLatin1Char('\r'), QLatin1Char('\n'));
-    s.replace(QLatin1Char('\n'), QChar::LineSeparator);
-    s.replace(QLatin1Char('\t'), QLatin1Char(' '));
-    return s;
-}
-
-bool fitsOnOneLine(const QFontMetricsF &fm, const QString &text, qreal width)
-{
-    return !text.contains(QChar::LineSeparator) && fm.horizontalAdvance(text) <= width;
-}
-
-// Wraps at word boundaries where it can, anywhere where it must (long codes,
-// Chinese without spaces); returns the height of the block.
-qreal wrap(QTextLayout &tl, qreal width, Qt::Alignment h)
-{
-    QTextOption opt(h);
-    opt.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-    tl.setTextOption(opt);
-    qreal y = 0;
-    tl.beginLayout();
-    for (QTextLine line = tl.createLine(); line.isValid(); line = tl.createLine()) {
-        line.setLineWidth(width);
-        line.setPosition(QPointF(0, y));
-        y += line.height();
-    }
-    tl.endLayout();
-    return y;
-}
-
-qreal textHeight(const QString &text, const QFont &font, qreal width)
-{
-    const QFontMetricsF fm(font);
-    if (text.isEmpty() || fitsOnOneLine(fm, text, width))
-        return fm.height();
-    QTextLayout tl(text, font);
-    return std::max(wrap(tl, width, Qt::AlignLeft), fm.height());
-}
-
-// Text inside a cell, centred vertically; clipped only when the row was
-// capped at the page height.
-void drawCellText(QPainter &p, const QFont &font, const QRectF &cell, qreal padX, qreal padY, const QString &text,
-                  Qt::Alignment h)
-{
-    if (text.isEmpty())
-        return;
-    const QRectF r = cell.adjusted(padX, padY, -padX, -padY);
-    const QFontMetricsF fm(font);
-    if (fitsOnOneLine(fm, text, r.width())) {
-        p.setFont(font);
-        p.drawText(r, int(h | Qt::AlignVCenter | Qt::TextSingleLine), text);
-        return;
-    }
-    QTextLayout tl(text, font);
-    const qreal height = wrap(tl, r.width(), h);
-    const bool clip = height > r.height() + 0.5;
-    if (clip) {
-        p.save();
-        p.setClipRect(cell, Qt::IntersectClip);
-    }
-    tl.draw(&p, QPointF(r.left(), r.top() + std::max<qreal>(0, (r.height() - height) / 2)));
-    if (clip)
-        p.restore();
-}
 
 Qt::Alignment horizontal(const QVariant &alignment)
 {
@@ -134,19 +50,7 @@ QString cellDisplay(const QTableView *grid, const QModelIndex &idx)
     return s;
 }
 
-QString printError(const QPrinter &printer)
-{
-    if (printer.outputFormat() == QPrinter::PdfFormat)
-        return QStringLiteral("无法写入文件：%1").arg(printer.outputFileName());
-    return QStringLiteral("无法使用打印机：%1").arg(printer.printerName());
-}
-
 } // namespace
-
-QString PageNumberText(int page, int count)
-{
-    return QStringLiteral("第 %1 页 共 %2 页").arg(page).arg(count);
-}
 
 struct TGridPrinter::Layout {
     QPageLayout pageLayout;
@@ -178,6 +82,8 @@ QFont TGridPrinter::printFont()
     f.setStyleHint(QFont::Serif);
     // unhinted metrics are the same at every resolution
     f.setHintingPreference(QFont::PreferNoHinting);
+    // shaped Latin runs get glyphs of no character: codes lost their digits in the PDF text
+    f.setStyleStrategy(QFont::PreferNoShaping);
     return f;
 }
 
@@ -388,57 +294,6 @@ void TGridPrinter::paintPage(QPainter &p, const QPageLayout &layout, int page) c
     p.drawText(QRectF(0, L.height - L.footerHeight, L.width, L.footerHeight),
                int(Qt::AlignRight | Qt::AlignBottom | Qt::TextSingleLine), PageNumberText(page + 1, pages));
     p.restore();
-}
-
-TGridPrinter::Result TGridPrinter::print(QPrinter &printer, QString *error,
-                                         const std::function<bool(int, int)> &progress) const
-{
-    QPainter p;
-    if (!p.begin(&printer)) {
-        if (error)
-            *error = printError(printer);
-        return Result::Failed;
-    }
-    const QPageLayout layout = printer.pageLayout();
-    const int pages = pageCount(layout);
-    bool stopped = false;
-    for (int i = 0; i < pages; ++i) {
-        if (i > 0 && !printer.newPage()) {
-            p.end();
-            if (error)
-                *error = printError(printer);
-            return Result::Failed;
-        }
-        paintPage(p, layout, i);
-        if (progress && !progress(i + 1, pages) && i + 1 < pages) {
-            stopped = true;
-            break;
-        }
-    }
-    if (stopped)
-        printer.abort();   // drops the job where the printing system can
-    p.end();
-    if (!stopped && printer.printerState() == QPrinter::Error) {
-        if (error)
-            *error = printError(printer);
-        return Result::Failed;
-    }
-    return stopped ? Result::Stopped : Result::Printed;
-}
-
-QImage TGridPrinter::renderPage(const QPageLayout &layout, int page, int dpi) const
-{
-    QImage img(layout.fullRectPixels(dpi).size(), QImage::Format_RGB32);
-    const int dpm = int(std::lround(dpi / 0.0254));
-    img.setDotsPerMeterX(dpm);
-    img.setDotsPerMeterY(dpm);
-    img.fill(Qt::white);
-    QPainter p(&img);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setRenderHint(QPainter::TextAntialiasing);
-    p.translate(layout.paintRectPixels(dpi).topLeft());
-    paintPage(p, layout, page);
-    return img;
 }
 
 } // namespace qorvan

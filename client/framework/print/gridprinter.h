@@ -1,20 +1,13 @@
 #pragma once
+#include "pagesource.h"
+
 #include <QFont>
-#include <QPageLayout>
-#include <QString>
-#include <functional>
 #include <memory>
 #include <vector>
 
-class QImage;
-class QPainter;
-class QPrinter;
 class QTableView;
 
 namespace qorvan {
-
-// "第 %d 页 共 %d 页": the preview's status line and every page's footer.
-QString PageNumberText(int page, int count);
 
 // Prints a grid as the user sees it: its visible columns in their on-screen
 // order, with their titles, and every row of the model (not only those in
@@ -25,11 +18,11 @@ QString PageNumberText(int page, int count);
 // on screen; a grid wider than the page is shrunk, font and all; cell text
 // wraps and rows grow to hold it; the title line, the column titles and a
 // page-number line repeat on every page; margins 1 mm on every side.
-class TGridPrinter {
+class TGridPrinter : public TPageSource {
 public:
     TGridPrinter();
     explicit TGridPrinter(const QTableView *grid, const QString &title = {});
-    ~TGridPrinter();
+    ~TGridPrinter() override;
     TGridPrinter(const TGridPrinter &) = delete;
     TGridPrinter &operator=(const TGridPrinter &) = delete;
 
@@ -45,21 +38,13 @@ public:
     static QFont printFont();
     // Margins of 1 mm, the document name and, where the printer has no page
     // size of its own, A4.
-    void preparePrinter(QPrinter &printer) const;
+    void preparePrinter(QPrinter &printer) const override;
+    QString title() const override { return Title; }
 
-    int pageCount(const QPageLayout &layout) const;
+    int pageCount(const QPageLayout &layout) const override;
     // The rows [first, last) on a page (0-based); empty when it holds none.
     std::pair<int, int> rowsOnPage(const QPageLayout &layout, int page) const;
-    // Paints one page (0-based). The painter's origin is the top left corner
-    // of the page's printable area, as on a printer that is not full-page.
-    void paintPage(QPainter &painter, const QPageLayout &layout, int page) const;
-
-    enum class Result { Printed, Stopped, Failed };
-    // Prints every page. progress(page, count) runs after each page (1-based)
-    // and returns false to stop. On failure *error holds the reason.
-    Result print(QPrinter &printer, QString *error, const std::function<bool(int, int)> &progress = {}) const;
-    // One page as a picture, paper and margins included.
-    QImage renderPage(const QPageLayout &layout, int page, int dpi) const;
+    void paintPage(QPainter &painter, const QPageLayout &layout, int page) const override;
 
 private:
     struct Column {

@@ -57,13 +57,24 @@ QIcon themedIcon(const char *name, QStyle::StandardPixmap fallback)
     return QIcon::fromTheme(QString::fromLatin1(name), QApplication::style()->standardIcon(fallback));
 }
 
-std::unique_ptr<QPrinter> pdfPrinter(const TGridPrinter &grid, const QString &path)
+std::unique_ptr<QPrinter> pdfPrinter(const TPageSource &source, const QString &path)
 {
     auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
     printer->setOutputFormat(QPrinter::PdfFormat);
     printer->setOutputFileName(path);
-    grid.preparePrinter(*printer);
+    source.preparePrinter(*printer);
     return printer;
+}
+
+// One preview at a time: a second request brings the open one forward.
+bool raiseOpenPreview()
+{
+    TPreviewForm *open = TPreviewForm::current();
+    if (!open)
+        return false;
+    open->raise();
+    open->activateWindow();
+    return true;
 }
 
 } // namespace
@@ -198,13 +209,23 @@ bool TPreviewForm::printerInstalled()
     return !QPrinterInfo::availablePrinterNames().isEmpty();
 }
 
-void TPreviewForm::setGridPrinter(std::shared_ptr<TGridPrinter> gridPrinter)
+void TPreviewForm::setPageSource(std::shared_ptr<TPageSource> source)
 {
-    m_grid = std::move(gridPrinter);
-    if (m_grid)
-        m_grid->preparePrinter(*m_printer);
+    m_source = std::move(source);
+    if (m_source)
+        m_source->preparePrinter(*m_printer);
     Preview->updatePreview();
     refresh();
+}
+
+void TPreviewForm::setGridPrinter(std::shared_ptr<TGridPrinter> gridPrinter)
+{
+    setPageSource(std::move(gridPrinter));
+}
+
+TGridPrinter *TPreviewForm::gridPrinter() const
+{
+    return dynamic_cast<TGridPrinter *>(m_source.get());
 }
 
 QAction *TPreviewForm::zoomItem(int tag) const
@@ -255,11 +276,11 @@ void TPreviewForm::showPage(int page)
 
 void TPreviewForm::paintPreview(QPrinter *printer)
 {
-    if (!m_grid)
+    if (!m_source)
         return;
     try {
         QString error;
-        if (m_grid->print(*printer, &error) == TGridPrinter::Result::Failed)
+        if (m_source->print(*printer, &error) == TPageSource::Result::Failed)
             showLater(error);
     } catch (const std::exception &e) {
         showLater(errorText(e));
@@ -270,17 +291,17 @@ void TPreviewForm::paintPreview(QPrinter *printer)
 // 停止, Escape and closing the window reach it.
 bool TPreviewForm::runJob(QPrinter &printer)
 {
-    if (m_printing || !m_grid)
+    if (m_printing || !m_source)
         return false;
-    const std::shared_ptr<TGridPrinter> grid = m_grid;   // outlives the window if it goes
+    const std::shared_ptr<TPageSource> source = m_source;   // outlives the window if it goes
     QPointer<TPreviewForm> self(this);
     m_printing = true;
     m_stopRequested = false;
     refresh();
     QString error;
-    TGridPrinter::Result result = TGridPrinter::Result::Failed;
+    TPageSource::Result result = TPageSource::Result::Failed;
     try {
-        result = grid->print(printer, &error, [self](int page, int count) {
+        result = source->print(printer, &error, [self](int page, int count) {
             if (!self)
                 return false;
             emit self->pagePrinted(page, count);
@@ -295,13 +316,13 @@ bool TPreviewForm::runJob(QPrinter &printer)
         return false;
     m_printing = false;
     refresh();
-    if (result == TGridPrinter::Result::Failed)
+    if (result == TPageSource::Result::Failed)
         ShowInfo(error);
     if (m_closeWhenDone) {
         m_closeWhenDone = false;
         close();
     }
-    return result == TGridPrinter::Result::Printed;
+    return result == TPageSource::Result::Printed;
 }
 
 void TPreviewForm::printAll()
@@ -314,9 +335,9 @@ void TPreviewForm::printAll()
 
 bool TPreviewForm::printToPdf(const QString &path)
 {
-    if (m_printing || !m_grid)
+    if (m_printing || !m_source)
         return false;
-    std::unique_ptr<QPrinter> pdf = pdfPrinter(*m_grid, path);
+    std::unique_ptr<QPrinter> pdf = pdfPrinter(*m_source, path);
     pdf->setPageLayout(m_printer->pageLayout());
     QPointer<TPreviewForm> self(this);
     const bool printed = runJob(*pdf);
@@ -327,9 +348,9 @@ bool TPreviewForm::printToPdf(const QString &path)
 
 void TPreviewForm::choosePdfFile()
 {
-    if (m_printing || !m_grid)
+    if (m_printing || !m_source)
         return;
-    QString name = m_grid->Title.isEmpty() ? QStringLiteral("grid") : m_grid->Title;
+    QString name = m_source->title().isEmpty() ? QStringLiteral("grid") : m_source->title();
     name.replace(QLatin1Char('/'), QLatin1Char('_'));
     name.replace(QLatin1Char('\\'), QLatin1Char('_'));
     QString path = QFileDialog::getSaveFileName(this, QStringLiteral("打印到PDF"), name + QStringLiteral(".pdf"),
@@ -343,7 +364,7 @@ void TPreviewForm::choosePdfFile()
 
 void TPreviewForm::printSetup()
 {
-    if (m_printing || !m_grid)
+    if (m_printing || !m_source)
         return;
     QPageSetupDialog dialog(m_printer.get(), this);
     if (dialog.exec() != QDialog::Accepted)
@@ -367,9 +388,9 @@ void TPreviewForm::refresh()
     m_status->setText(PageNumberText(page, count));
     ToolButton_PriorPage->setEnabled(page > 1);
     ToolButton_NextPage->setEnabled(page < count);
-    ToolButton_Print->setEnabled(!m_printing && m_hasPrinter && m_grid);
-    ToolButton_PrintPdf->setEnabled(!m_printing && m_grid);
-    ToolButton_PrintSetup->setEnabled(!m_printing && m_grid);
+    ToolButton_Print->setEnabled(!m_printing && m_hasPrinter && m_source);
+    ToolButton_PrintPdf->setEnabled(!m_printing && m_source);
+    ToolButton_PrintSetup->setEnabled(!m_printing && m_source);
     ToolButton_Stop->setEnabled(m_printing);
     ToolButton_Close->setEnabled(!m_printing);
 
@@ -449,19 +470,15 @@ void TPreviewForm::reject()
     TBaseForm::reject();
 }
 
-void PreviewGrid(QTableView *grid, const QString &title, QWidget *parent)
+void PreviewPages(std::shared_ptr<TPageSource> source, QWidget *parent)
 {
-    if (TPreviewForm *open = TPreviewForm::current()) {
-        open->raise();
-        open->activateWindow();
+    if (raiseOpenPreview())
         return;
-    }
-    if (!grid)
+    if (!source)
         return;
     try {
-        auto gridPrinter = std::make_shared<TGridPrinter>(grid, title);
-        QPointer<TPreviewForm> form = new TPreviewForm(parent ? parent : grid->window());
-        form->setGridPrinter(std::move(gridPrinter));
+        QPointer<TPreviewForm> form = new TPreviewForm(parent);
+        form->setPageSource(std::move(source));
         form->exec();
         delete form.data();
     } catch (const std::exception &e) {
@@ -469,13 +486,12 @@ void PreviewGrid(QTableView *grid, const QString &title, QWidget *parent)
     }
 }
 
-bool PrintGridToPdf(QTableView *grid, const QString &title, const QString &pdfPath)
+bool PrintPagesToPdf(const TPageSource &source, const QString &pdfPath)
 {
     try {
-        const TGridPrinter gridPrinter(grid, title);
-        std::unique_ptr<QPrinter> printer = pdfPrinter(gridPrinter, pdfPath);
+        std::unique_ptr<QPrinter> printer = pdfPrinter(source, pdfPath);
         QString error;
-        if (gridPrinter.print(*printer, &error) == TGridPrinter::Result::Printed)
+        if (source.print(*printer, &error) == TPageSource::Result::Printed)
             return true;
         ShowInfo(error);
     } catch (const std::exception &e) {
@@ -484,10 +500,40 @@ bool PrintGridToPdf(QTableView *grid, const QString &title, const QString &pdfPa
     return false;
 }
 
+int PdfPageCount(const TPageSource &source)
+{
+    return source.pageCount(pdfPrinter(source, QString())->pageLayout());
+}
+
+void PreviewGrid(QTableView *grid, const QString &title, QWidget *parent)
+{
+    if (raiseOpenPreview())
+        return;
+    if (!grid)
+        return;
+    std::shared_ptr<TGridPrinter> gridPrinter;
+    try {
+        gridPrinter = std::make_shared<TGridPrinter>(grid, title);
+    } catch (const std::exception &e) {
+        ShowInfo(errorText(e));
+        return;
+    }
+    PreviewPages(std::move(gridPrinter), parent ? parent : grid->window());
+}
+
+bool PrintGridToPdf(QTableView *grid, const QString &title, const QString &pdfPath)
+{
+    try {
+        return PrintPagesToPdf(TGridPrinter(grid, title), pdfPath);
+    } catch (const std::exception &e) {
+        ShowInfo(errorText(e));
+    }
+    return false;
+}
+
 int GridPageCount(QTableView *grid, const QString &title)
 {
-    const TGridPrinter gridPrinter(grid, title);
-    return gridPrinter.pageCount(pdfPrinter(gridPrinter, QString())->pageLayout());
+    return PdfPageCount(TGridPrinter(grid, title));
 }
 
 } // namespace qorvan

@@ -18,9 +18,10 @@ class QToolButton;
 namespace qorvan {
 
 class TGridPrinter;
+class TPageSource;
 
-// The print preview of grids: the pages of one grid printer shown page by
-// page, printed on the current printer or into a PDF file. One at a time.
+// The print preview: the pages of one page source (a grid, a report) shown
+// page by page, printed on the current printer or into a PDF file. One at a time.
 class TPreviewForm : public TBaseForm {
     Q_OBJECT
 public:
@@ -29,8 +30,12 @@ public:
     // The preview that is open, if any.
     static TPreviewForm *current();
 
+    // The source prepares the printer (page size, margins) and is laid out again.
+    void setPageSource(std::shared_ptr<TPageSource> source);
+    TPageSource *pageSource() const { return m_source.get(); }
     void setGridPrinter(std::shared_ptr<TGridPrinter> gridPrinter);
-    TGridPrinter *gridPrinter() const { return m_grid.get(); }
+    // The grid printer shown, nullptr when the source is something else.
+    TGridPrinter *gridPrinter() const;
     // The current printer; the preview shows the pages as laid out for it.
     QPrinter *printer() const { return m_printer.get(); }
 
@@ -87,7 +92,7 @@ private:
     void refresh();
     void restyleToolBar();
 
-    std::shared_ptr<TGridPrinter> m_grid;
+    std::shared_ptr<TPageSource> m_source;
     std::shared_ptr<QPrinter> m_printer;
     QActionGroup *m_zoomGroup;
     QLabel *m_status;
@@ -105,5 +110,11 @@ void PreviewGrid(QTableView *grid, const QString &title, QWidget *parent = nullp
 bool PrintGridToPdf(QTableView *grid, const QString &title, const QString &pdfPath);
 // The number of pages PrintGridToPdf writes for the grid.
 int GridPageCount(QTableView *grid, const QString &title);
+
+// The same for any page source: the modal preview, and every page into a PDF
+// file laid out as the source asks (A4 unless it says otherwise).
+void PreviewPages(std::shared_ptr<TPageSource> source, QWidget *parent);
+bool PrintPagesToPdf(const TPageSource &source, const QString &pdfPath);
+int PdfPageCount(const TPageSource &source);
 
 } // namespace qorvan

@@ -12,6 +12,7 @@
 #include <QPaintEngine>
 #include <QPrintPreviewWidget>
 #include <QPrinter>
+#include <QProcess>
 #include <QRadioButton>
 #include <QRegularExpression>
 #include <QSplitter>
@@ -433,6 +434,21 @@ private slots:
         const QByteArray bytes = f.readAll();
         QVERIFY2(bytes.contains("CJK") || bytes.contains("SimSun") || bytes.contains("Song"), "no Chinese font embedded");
         QVERIFY(QFontMetrics(TGridPrinter::printFont()).inFont(QChar(0x5E03)));   // 布
+    }
+
+    // Codes keep their digits in the text of the PDF, as a reader copies it.
+    void pdfTextKeepsCodes()
+    {
+        SampleGrid grid(m_t->db(), 40);
+        const QString path = m_dir.filePath(QStringLiteral("text.pdf"));
+        QVERIFY(PrintGridToPdf(&grid.view, kTitle, path));
+        QProcess pdftotext;
+        pdftotext.start(QStringLiteral("pdftotext"), {QStringLiteral("-enc"), QStringLiteral("UTF-8"), path, QStringLiteral("-")});
+        QVERIFY(pdftotext.waitForFinished(60000));
+        QCOMPARE(pdftotext.exitCode(), 0);
+        const QString text = noSpaces(QString::fromUtf8(pdftotext.readAllStandardOutput()));
+        for (int r = 0; r < 40; ++r)
+            QVERIFY2(text.contains(code(r)), qPrintable(code(r)));
     }
 
     // 打印 on the current printer; only where a printer is installed.
