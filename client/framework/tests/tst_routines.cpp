@@ -8,6 +8,7 @@
 #include <QSaveFile>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <sys/stat.h>
 
 using namespace qorvan;
 
@@ -208,13 +209,17 @@ private slots:
         QCOMPARE(ReadSetting(QStringLiteral("TCache.onf"), QStringLiteral("A"), QStringLiteral("k"), QString()), QStringLiteral("2"));
         QCOMPARE(ReadSection(QStringLiteral("TCache.onf"), QStringLiteral("a")).value(QStringLiteral("k")), QStringLiteral("2"));
         const QDateTime before = QFileInfo(path).lastModified();
-        const quint64 inode = QFileInfo(path).inode();
+        const auto inodeOf = [](const QString &p) {
+            struct stat st {};
+            return ::stat(QFile::encodeName(p).constData(), &st) == 0 ? quint64(st.st_ino) : quint64(0);
+        };
+        const quint64 inode = inodeOf(path);
         WriteSetting(QStringLiteral("TCache.onf"), QStringLiteral("A"), QStringLiteral("K"), QStringLiteral("2"));
-        QCOMPARE(QFileInfo(path).inode(), inode);
+        QCOMPARE(inodeOf(path), inode);
         QCOMPARE(QFileInfo(path).lastModified(), before);
         WriteSetting(QStringLiteral("TCache.onf"), QStringLiteral("A"), QStringLiteral("K"), QStringLiteral("3"));
         // replaced whole by a new file, never written over in place
-        QVERIFY(QFileInfo(path).inode() != inode);
+        QVERIFY(inodeOf(path) != inode);
         QCOMPARE(ReadSetting(QStringLiteral("TCache.onf"), QStringLiteral("a"), QStringLiteral("K"), QString()), QStringLiteral("3"));
     }
 
