@@ -162,6 +162,8 @@ bool TConnectionForm::save()
         return false;
     }
     try {
+        if (i.engine == db::Engine::PostgreSQL)
+            i.port();   // a malformed port is refused, not saved
         if (i.engine == db::Engine::PostgreSQL && !i.password.isEmpty())
             writePgPass(QDir::home().filePath(QStringLiteral(".pgpass")), i, i.password);
         i.password.clear();

@@ -115,6 +115,7 @@ void Database::open(const Options &options)
         exec(QStringLiteral("PRAGMA journal_mode=WAL"));
         exec(QStringLiteral("PRAGMA synchronous=NORMAL"));
         exec(QStringLiteral("PRAGMA foreign_keys=ON"));
+        scalar(QStringLiteral("SELECT COUNT(*) FROM sqlite_master"));   // opens the WAL and shared memory
         shareSqliteSideFiles();
     } else {
         exec(QStringLiteral("SET client_min_messages TO WARNING"));
