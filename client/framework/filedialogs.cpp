@@ -5,6 +5,7 @@
 #include <QEvent>
 #include <QDir>
 #include <QFileInfo>
+#include <QPointer>
 
 namespace qorvan {
 
@@ -63,8 +64,9 @@ void PrepareFileDialog(QFileDialog *dialog)
 void SetUpFileDialogs(QApplication &app)
 {
     QCoreApplication::setAttribute(Qt::AA_DontUseNativeDialogs, true);
-    if (!app.findChild<FileDialogGuard *>(QString(), Qt::FindDirectChildrenOnly)) {
-        auto *guard = new FileDialogGuard(&app);
+    static QPointer<FileDialogGuard> guard;
+    if (!guard) {
+        guard = new FileDialogGuard(&app);
         app.installEventFilter(guard);
     }
 }

@@ -153,8 +153,7 @@ private slots:
         };
         QCOMPARE(call(seen, connection(), group.constData(), capacity, tick, accept), expected);
         QCOMPARE(seen.windows, message.isEmpty() ? 1 : 2);
-        QVERIFY2(seen.message.startsWith(message) && (message.isEmpty() == seen.message.isEmpty()),
-                 qPrintable(seen.message));
+        QVERIFY2(message.isEmpty() ? seen.message.isEmpty() : seen.message.startsWith(message), qPrintable(seen.message));
         QCOMPARE(seen.title, message.isEmpty() ? QStringLiteral("数据过滤小精灵") : QStringLiteral("提示"));
         QCOMPARE(seen.size, QSize(600, height));
         QVERIFY((seen.centre - m_main.geometry().center()).manhattanLength() <= 2);   // centred on the main window
