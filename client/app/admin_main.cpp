@@ -152,6 +152,15 @@ void refuseNewerSchema(Database &db)
                     .arg(want.value(it.key())));
 }
 
+// Schema upgrades of a large database may rightly run for minutes: no
+// statement time-out for them.
+Database::Options schemaWork()
+{
+    Database::Options o;
+    o.statementTimeoutMs = 0;
+    return o;
+}
+
 void report(const QString &step)
 {
     out() << "  " << step << '\n' << Qt::flush;
@@ -204,7 +213,7 @@ int main(int argc, char **argv)
             const QString adminPassword = p.isSet(QStringLiteral("demo")) ? QString() : newPassword(p);
             if (info.engine == Engine::PostgreSQL)
                 createPostgresDatabase(info);
-            Database::Options o;
+            Database::Options o = schemaWork();
             o.createIfMissing = true;
             o.fileGroup = p.value(QStringLiteral("group"));
             Database db(info, o);
@@ -216,11 +225,11 @@ int main(int argc, char **argv)
             }
             ensureAdmin(db, adminPassword);
         } else if (cmd == QLatin1String("upgrade")) {
-            Database db(info);
+            Database db(info, schemaWork());
             schema::upgrade(db, report);
             out() << "schema is current\n";
         } else if (cmd == QLatin1String("demo")) {
-            Database db(info);
+            Database db(info, schemaWork());
             schema::upgrade(db, report);
             schema::loadDemo(db, report);
             ensureAdmin(db, QString());

@@ -36,7 +36,7 @@ public:
         bool createIfMissing = false;   // SQLite only: the admin command creates files
         QString connectionName;         // empty: a unique one is made
         int connectTimeoutSec = 30;     // waiting for the server, or for another process's lock
-        int statementTimeoutMs = 60000; // PostgreSQL: a statement running longer is cancelled
+        int statementTimeoutMs = 60000; // PostgreSQL: a statement running longer is cancelled; 0: never
         // SQLite, a new file: owner-only (0600), or shared with this group
         // (0660). Its WAL and shared-memory files take the same mode.
         QString fileGroup;
