@@ -10,9 +10,6 @@
 
 namespace {
 
-// The longest condition a caller ever receives, whatever its buffer.
-constexpr int MaxResult = 255;
-
 QWidget *mainWindow(QApplication *app)
 {
     for (QWidget *w : app->topLevelWidgets())
@@ -21,7 +18,15 @@ QWidget *mainWindow(QApplication *app)
     return QApplication::activeWindow();
 }
 
-QString runWizard(QApplication *app, const QString &connectionName, const QString &groupName)
+void tell(QWidget *parent, const QString &text)
+{
+    QMessageBox::warning(parent, QStringLiteral("提示"), text);
+}
+
+// The condition, or nothing when cancelled, failed or too long for the
+// caller's buffer: a cut condition could still be valid and quietly lose
+// rows' conditions, so it is never handed out.
+QString runWizard(QApplication *app, const QString &connectionName, const QString &groupName, int capacity)
 {
     QWidget *parent = mainWindow(app);
     try {
@@ -29,23 +34,21 @@ QString runWizard(QApplication *app, const QString &connectionName, const QStrin
         // on the stack: each call starts afresh and leaves no window behind
         datrix::TDatrixForm form(parent);
         form.buildRows(*db, groupName);
-        return form.exec() == QDialog::Accepted ? form.condition() : QString();
+        if (form.exec() != QDialog::Accepted)
+            return {};
+        const QString condition = form.condition();
+        if (condition.size() > capacity) {
+            tell(parent, QStringLiteral("过滤条件太长（%1 个字符，最多 %2 个字符），请减少勾选的条件后重试。")
+                             .arg(condition.size())
+                             .arg(capacity));
+            return {};
+        }
+        return condition;
     } catch (const std::exception &e) {
         const auto *dbError = dynamic_cast<const qorvan::db::DbError *>(&e);
-        QMessageBox::warning(parent, QStringLiteral("提示"),
-                             dbError ? dbError->text() : QString::fromLocal8Bit(e.what()));
+        tell(parent, dbError ? dbError->text() : QString::fromLocal8Bit(e.what()));
         return {};
     }
-}
-
-// At most capacity units, the cut moved back so that no surrogate pair is split.
-void writeResult(const QString &text, char16_t *result, int capacity)
-{
-    qsizetype n = std::min<qsizetype>(text.size(), std::min(capacity, MaxResult));
-    if (n > 0 && n < text.size() && text[n - 1].isHighSurrogate())
-        --n;
-    std::copy_n(text.utf16(), n, result);
-    result[n] = u'\0';
 }
 
 } // namespace
@@ -60,8 +63,9 @@ extern "C" void LoadDatrix(QApplication *app, const char *connectionName, const 
     if (!app || app != QCoreApplication::instance())
         return;
     try {
-        writeResult(runWizard(app, QString::fromUtf8(connectionName), QString::fromUtf8(groupNameUtf8)), result,
-                    capacity);
+        const QString text = runWizard(app, QString::fromUtf8(connectionName), QString::fromUtf8(groupNameUtf8), capacity);
+        std::copy_n(text.utf16(), text.size(), result);
+        result[text.size()] = u'\0';
     } catch (...) {
         // nothing may unwind into a C caller
         result[0] = u'\0';

@@ -14,8 +14,8 @@ QT_END_NAMESPACE
 
 // Shows the wizard for the query items of one group (a list window's table
 // name) on the caller's connection, named as Qt knows it. With OK the
-// condition is written into result: at most capacity UTF-16 code units, never
-// half a surrogate pair, then a terminating 0 (result holds capacity + 1
-// units). Cancel, or a failure, writes an empty text.
+// condition is written into result in UTF-16, then a terminating 0 (result
+// holds capacity + 1 units). A condition longer than capacity is never cut:
+// the user is told and the text is empty, as after Cancel or a failure.
 extern "C" DATRIX_EXPORT void LoadDatrix(QApplication *app, const char *connectionName, const char *groupNameUtf8,
                                          char16_t *result, int capacity);

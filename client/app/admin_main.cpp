@@ -67,8 +67,24 @@ QString newPassword(const QCommandLineParser &p)
     return a;
 }
 
+// An empty password opens the account to anyone at the log-in dialog: only
+// on explicit request.
+QString newNonEmptyPassword(const QCommandLineParser &p)
+{
+    const QString password = newPassword(p);
+    if (password.isEmpty() && !p.isSet(QStringLiteral("allow-empty")))
+        die(QStringLiteral("the new password is empty (an empty password file?); refusing. "
+                           "Give --allow-empty to really leave the account without a password"));
+    return password;
+}
+
 ConnectionInfo target(const QCommandLineParser &p)
 {
+    int named = 0;
+    for (const char *o : {"sqlite", "pg", "udl"})
+        named += p.isSet(QLatin1String(o)) ? 1 : 0;
+    if (named > 1)
+        die(QStringLiteral("name one database: --sqlite, --pg and --udl exclude each other"));
     if (p.isSet(QStringLiteral("sqlite"))) {
         ConnectionInfo i;
         i.engine = Engine::SQLite;
@@ -79,10 +95,15 @@ ConnectionInfo target(const QCommandLineParser &p)
         ConnectionInfo i;
         i.engine = Engine::PostgreSQL;
         i.dataSource = p.value(QStringLiteral("pg"));
-        i.catalog = p.value(QStringLiteral("db"));
+        // PostgreSQL folds unquoted names to lower case: the database is
+        // created, connected to and written to Connection.udl in lower case
+        i.catalog = p.value(QStringLiteral("db")).toLower();
         i.user = p.value(QStringLiteral("user"));
         if (i.catalog.isEmpty())
             die(QStringLiteral("--pg needs --db NAME"));
+        if (i.catalog != p.value(QStringLiteral("db")))
+            out() << "database names are lower case: using " << i.catalog << '\n';
+        i.port();   // a malformed port is an error, not the default port
         return i;
     }
     if (p.isSet(QStringLiteral("udl")))
@@ -98,7 +119,7 @@ void createPostgresDatabase(const ConnectionInfo &info)
     ConnectionInfo admin = info;
     admin.catalog = QStringLiteral("postgres");
     Database server(admin);
-    if (server.scalar(QStringLiteral("SELECT COUNT(*) FROM pg_database WHERE datname = lower(?)"), {info.catalog}).toInt() > 0) {
+    if (server.scalar(QStringLiteral("SELECT COUNT(*) FROM pg_database WHERE datname = ?"), {info.catalog}).toInt() > 0) {
         out() << "database " << info.catalog << " exists already\n";
         return;
     }
@@ -114,6 +135,30 @@ void ensureAdmin(Database &db, const QString &password)
     db.exec(QStringLiteral("INSERT INTO TSysUser (UserCode, UserName, Pwd, IsAdmin) VALUES (?, ?, ?, 1)"),
             {QStringLiteral("admin"), QStringLiteral("系统管理员"), hashPassword(password)});
     out() << "created the administrator 'admin'" << (password.isEmpty() ? " with an empty password" : "") << '\n';
+}
+
+// A program older than the database would write over columns and rows it
+// does not know.
+void refuseNewerSchema(Database &db)
+{
+    const auto have = schema::databaseVersions(db);
+    const auto want = schema::programVersions();
+    for (auto it = have.cbegin(); it != have.cend(); ++it)
+        if (it.value() > want.value(it.key()))
+            die(QStringLiteral("the database's schema is newer than this program (%1: %2, program: %3); "
+                               "use the qorvan-admin of the newer client")
+                    .arg(it.key())
+                    .arg(it.value())
+                    .arg(want.value(it.key())));
+}
+
+// Schema upgrades of a large database may rightly run for minutes: no
+// statement time-out for them.
+Database::Options schemaWork()
+{
+    Database::Options o;
+    o.statementTimeoutMs = 0;
+    return o;
 }
 
 void report(const QString &step)
@@ -149,6 +194,9 @@ int main(int argc, char **argv)
         {QStringLiteral("demo"), QStringLiteral("With create: also load the demo rows; 'admin' gets an empty password.")},
         {QStringLiteral("write-udl"), QStringLiteral("Also write Connection.udl to this path."), QStringLiteral("path")},
         {QStringLiteral("password-file"), QStringLiteral("Read the new password from the first line of this file."), QStringLiteral("file")},
+        {QStringLiteral("allow-empty"), QStringLiteral("With set-password: accept an empty password.")},
+        {QStringLiteral("group"), QStringLiteral("With create --sqlite: share the new file with this group (mode 0660) "
+                                                 "instead of keeping it to its owner (0600)."), QStringLiteral("name")},
     });
     p.process(app);
     const QStringList args = p.positionalArguments();
@@ -159,27 +207,29 @@ int main(int argc, char **argv)
     try {
         ConnectionInfo info = target(p);
         if (cmd == QLatin1String("create")) {
+            if (p.isSet(QStringLiteral("group")) && info.engine != Engine::SQLite)
+                die(QStringLiteral("--group is for a SQLite file"));
+            // asked first, so that a cancelled prompt leaves nothing half built
+            const QString adminPassword = p.isSet(QStringLiteral("demo")) ? QString() : newPassword(p);
             if (info.engine == Engine::PostgreSQL)
                 createPostgresDatabase(info);
-            Database::Options o;
+            Database::Options o = schemaWork();
             o.createIfMissing = true;
+            o.fileGroup = p.value(QStringLiteral("group"));
             Database db(info, o);
             out() << "upgrading schema\n";
             schema::upgrade(db, report);
             if (p.isSet(QStringLiteral("demo"))) {
                 out() << "loading demo rows\n";
                 schema::loadDemo(db, report);
-                ensureAdmin(db, QString());
-            } else {
-                ensureAdmin(db, p.isSet(QStringLiteral("password-file")) ? readSecretFile(p.value(QStringLiteral("password-file")))
-                                                                          : newPassword(p));
             }
+            ensureAdmin(db, adminPassword);
         } else if (cmd == QLatin1String("upgrade")) {
-            Database db(info);
+            Database db(info, schemaWork());
             schema::upgrade(db, report);
             out() << "schema is current\n";
         } else if (cmd == QLatin1String("demo")) {
-            Database db(info);
+            Database db(info, schemaWork());
             schema::upgrade(db, report);
             schema::loadDemo(db, report);
             ensureAdmin(db, QString());
@@ -199,8 +249,9 @@ int main(int argc, char **argv)
             if (args.size() < 2)
                 die(QStringLiteral("set-password USER"));
             Database db(info);
+            refuseNewerSchema(db);
             const int n = db.exec(QStringLiteral("UPDATE TSysUser SET Pwd = ? WHERE UserCode = ?"),
-                                  {hashPassword(newPassword(p)), args[1]});
+                                  {hashPassword(newNonEmptyPassword(p)), args[1]});
             if (n == 0)
                 die(QStringLiteral("no user %1").arg(args[1]));
             out() << "password of " << args[1] << " set\n";

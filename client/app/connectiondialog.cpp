@@ -1,4 +1,5 @@
 #include "connectiondialog.h"
+#include "filedialogs.h"
 #include "db/database.h"
 #include "messages.h"
 
@@ -102,9 +103,8 @@ TConnectionForm::TConnectionForm(const QString &udlPath, QWidget *parent) : TBas
 
     connect(ComboBox_Provider, &QComboBox::currentIndexChanged, m_pages, &QStackedWidget::setCurrentIndex);
     connect(browse, &QPushButton::clicked, this, [this] {
-        const QString f = QFileDialog::getSaveFileName(this, QStringLiteral("数据库文件"), Edit_File->text(),
-                                                       QStringLiteral("SQLite (*.db *.sqlite);;*"), nullptr,
-                                                       QFileDialog::DontConfirmOverwrite);
+        const QString f = GetSaveFileName(this, QStringLiteral("数据库文件"), Edit_File->text(),
+                                          QStringLiteral("SQLite (*.db *.sqlite);;*"), QFileDialog::DontConfirmOverwrite);
         if (!f.isEmpty())
             Edit_File->setText(f);
     });
@@ -162,6 +162,8 @@ bool TConnectionForm::save()
         return false;
     }
     try {
+        if (i.engine == db::Engine::PostgreSQL)
+            i.port();   // a malformed port is refused, not saved
         if (i.engine == db::Engine::PostgreSQL && !i.password.isEmpty())
             writePgPass(QDir::home().filePath(QStringLiteral(".pgpass")), i, i.password);
         i.password.clear();

@@ -126,8 +126,9 @@ void TNavigaterLoginForm::okClicked()
         ++m_wrongCount;
         return;
     }
-    if (match == PasswordMatch::YesLegacy) {
-        // the scrambled value is replaced by a hash at its first use
+    if (match == PasswordMatch::YesLegacy && !Edit_Pwd->text().isEmpty()) {
+        // the scrambled value is replaced by a hash at its first use, never by
+        // the empty text that would leave the account open
         TDM::connection().exec(QStringLiteral("UPDATE TSysUser SET Pwd = ? WHERE UserCode = ? AND Pwd = ?"),
                                {hashPassword(Edit_Pwd->text()), code, stored});
     }

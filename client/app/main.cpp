@@ -1,4 +1,5 @@
 #include "db/error.h"
+#include "filedialogs.h"
 #include "db/procedures.h"
 #include "messages.h"
 #include "moduleserver.h"
@@ -63,6 +64,7 @@ int main(int argc, char **argv)
             return sendModule(argc, argv);
 
     ClientApplication app(argc, argv);
+    qorvan::SetUpFileDialogs(app);
     QApplication::setApplicationName(QStringLiteral("Zurozad UZA"));
     QApplication::setApplicationDisplayName(QStringLiteral("Zurozad UZA"));
     QCommandLineParser p;

@@ -133,10 +133,26 @@ void ModuleServer::read(QLocalSocket *s)
 
 bool SendModuleRequest(int moduleId, QString *why)
 {
+    // the socket must be ours: another user's socket (or a link to one) would
+    // receive our requests and answer them in our name
+    const QString path = ModuleSocketPath();
+    struct stat st {};
+    if (::lstat(QFile::encodeName(path).constData(), &st) != 0) {
+        *why = QStringLiteral("no running client of this user (%1 is missing)").arg(path);
+        return false;
+    }
+    if (!S_ISSOCK(st.st_mode) || st.st_uid != ::getuid()) {
+        *why = QStringLiteral("%1 is not a socket of this user; refusing to send to it").arg(path);
+        return false;
+    }
     QLocalSocket s;
-    s.connectToServer(ModuleSocketPath());
+    s.connectToServer(path);
     if (!s.waitForConnected(3000)) {
         *why = QStringLiteral("no running client of this user (%1)").arg(s.errorString());
+        return false;
+    }
+    if (!samePeerUser(&s)) {
+        *why = QStringLiteral("the client listening on %1 runs as another user; refusing to send to it").arg(path);
         return false;
     }
     s.write(QByteArray::number(moduleId) + '\n');

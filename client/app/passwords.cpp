@@ -47,6 +47,9 @@ bool verifyPasswordHash(const QString &stored, const QString &plain)
 
 #include <QStringList>
 
+#include <cerrno>
+#include <iconv.h>
+
 namespace qorvan {
 
 namespace {
@@ -67,6 +70,26 @@ int alphabetIndex(QChar c)
     if (u == u'/')
         return 63;
     return -1;
+}
+
+// Whole-text conversion between code pages; nothing when a byte sequence or
+// a character has no counterpart.
+std::optional<QByteArray> convert(const QByteArray &in, const char *to, const char *from)
+{
+    iconv_t cd = iconv_open(to, from);
+    if (cd == iconv_t(-1))
+        throw std::runtime_error("the GBK code page is not available");
+    QByteArray out(in.size() * 4 + 4, '\0');
+    char *src = const_cast<char *>(in.constData());
+    size_t srcLeft = size_t(in.size());
+    char *dst = out.data();
+    size_t dstLeft = size_t(out.size());
+    const size_t r = iconv(cd, &src, &srcLeft, &dst, &dstLeft);
+    iconv_close(cd);
+    if (r == size_t(-1) || srcLeft != 0)
+        return std::nullopt;
+    out.truncate(out.size() - int(dstLeft));
+    return out;
 }
 
 } // namespace
@@ -90,7 +113,10 @@ std::optional<LegacyKey> legacyKey()
 
 QString EncodePassword(const QString &plain, const LegacyKey &key)
 {
-    const QByteArray in = plain.toUtf8();
+    const auto gbk = convert(plain.toUtf8(), "GBK", "UTF-8");
+    if (!gbk)
+        throw std::invalid_argument("the password holds characters outside GBK");
+    const QByteArray &in = *gbk;
     QByteArray scrambled(in.size(), '\0');
     quint16 k = key.seed;
     for (int i = 0; i < in.size(); ++i) {
@@ -110,18 +136,18 @@ QString EncodePassword(const QString &plain, const LegacyKey &key)
     return text;
 }
 
-QString DecodePassword(const QString &stored, const LegacyKey &key)
+std::optional<QString> DecodePassword(const QString &stored, const LegacyKey &key)
 {
     QByteArray scrambled;
     for (int i = 0; i < stored.size(); i += 4) {
         const int n = std::min(4, int(stored.size()) - i);
         if (n < 2)
-            break;   // one character alone carries no whole byte
+            return std::nullopt;   // one character alone carries no whole byte
         quint32 v = 0;
         for (int c = 0; c < n; ++c) {
             const int idx = alphabetIndex(stored[i + c]);
             if (idx < 0)
-                return {};
+                return std::nullopt;
             v |= quint32(idx) << (6 * c);
         }
         for (int j = 0; j < n - 1; ++j)
@@ -134,7 +160,10 @@ QString DecodePassword(const QString &stored, const LegacyKey &key)
         plain[i] = char(s ^ quint8(k >> 8));
         k = quint16((k + s) * key.multiplier + key.addend);
     }
-    return QString::fromUtf8(plain);
+    const auto utf8 = convert(plain, "UTF-8", "GBK");
+    if (!utf8)
+        return std::nullopt;
+    return QString::fromUtf8(*utf8);
 }
 
 PasswordMatch checkPassword(const QString &stored, const QString &typed)
@@ -143,8 +172,14 @@ PasswordMatch checkPassword(const QString &stored, const QString &typed)
         return typed.isEmpty() ? PasswordMatch::Yes : PasswordMatch::No;
     if (isPasswordHash(stored))
         return verifyPasswordHash(stored, typed) ? PasswordMatch::Yes : PasswordMatch::No;
+    // an empty password never opens an account that has one
+    if (typed.isEmpty())
+        return PasswordMatch::No;
     const auto key = legacyKey();
-    if (key && DecodePassword(stored, *key) == typed)
+    if (!key)
+        return PasswordMatch::No;
+    const std::optional<QString> plain = DecodePassword(stored, *key);
+    if (plain && !plain->isEmpty() && *plain == typed)
         return PasswordMatch::YesLegacy;
     return PasswordMatch::No;
 }

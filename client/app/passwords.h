@@ -18,8 +18,11 @@ struct LegacyKey {
     quint16 addend;
 };
 std::optional<LegacyKey> legacyKey();
+// Old installations scrambled the GBK bytes of the password. EncodePassword
+// throws std::invalid_argument for text GBK cannot hold; DecodePassword gives
+// nothing for a value that is not a whole packing or not GBK text.
 QString EncodePassword(const QString &plain, const LegacyKey &key);
-QString DecodePassword(const QString &stored, const LegacyKey &key);
+std::optional<QString> DecodePassword(const QString &stored, const LegacyKey &key);
 
 // Whether a typed password matches a stored value of any form.
 enum class PasswordMatch { No, Yes, YesLegacy };

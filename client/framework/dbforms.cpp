@@ -453,11 +453,11 @@ void TBaseListDBForm::editRecord()
 
 void TBaseListDBForm::filterByWizard()
 {
-    char16_t buffer[256] = {};
+    char16_t buffer[8192 + 1] = {};
     auto *app = qobject_cast<QApplication *>(QCoreApplication::instance());
     const QByteArray conn = TDM::connection().connectionName().toUtf8();
     const QByteArray group = TableName.left(255).toUtf8();
-    LoadDatrix(app, conn.constData(), group.constData(), buffer, 255);
+    LoadDatrix(app, conn.constData(), group.constData(), buffer, 8192);
     // cancelling the wizard gives an empty text, and so no filter at all
     applyFilterText(QString::fromUtf16(buffer));
 }

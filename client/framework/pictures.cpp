@@ -1,4 +1,5 @@
 #include "pictures.h"
+#include "filedialogs.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -115,7 +116,7 @@ TShowImageForm::TShowImageForm(QWidget *parent) : QWidget(parent, Qt::Window)
         if (menu.exec(mapToGlobal(pos)) != save)
             return;
         const QString filter = m_format == "BMP" ? QStringLiteral("位图 (*.bmp)") : QStringLiteral("JPEG 图片 (*.jpg *.jpeg)");
-        const QString path = QFileDialog::getSaveFileName(this, QStringLiteral("图片另存为"), QString(), filter);
+        const QString path = GetSaveFileName(this, QStringLiteral("图片另存为"), QString(), filter);
         if (!path.isEmpty())
             savePictureAs(path);
     });

@@ -14,7 +14,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QSettings>
 #include <QTabWidget>
 #include <QToolBar>
 #include <QToolButton>
@@ -40,17 +39,10 @@ QString designText(QObject *o, const char *prop, const QString &current)
 class Texts {
 public:
     Texts(QWidget *window, const QString &languageId)
-        : m_settings(settingsPath(window->objectName() + QStringLiteral(".onf")), QSettings::IniFormat)
+        : m_texts(ReadSection(window->objectName() + QStringLiteral(".onf"), QStringLiteral("LG") + languageId))
     {
-        m_settings.beginGroup(QStringLiteral("LG") + languageId);
     }
-    QString get(const QString &key, const QString &design)
-    {
-        const QVariant v = m_settings.value(key);
-        if (!v.isValid())
-            return design;
-        return v.typeId() == QMetaType::QStringList ? v.toStringList().join(QLatin1Char(',')) : v.toString();
-    }
+    QString get(const QString &key, const QString &design) { return m_texts.value(key.toLower(), design); }
     QString caption(QObject *o, const QString &current)
     {
         return get(o->objectName() + QStringLiteral(".C"), designText(o, kDesignC, current));
@@ -61,7 +53,7 @@ public:
     }
 
 private:
-    QSettings m_settings;
+    QHash<QString, QString> m_texts;   // by lower-case key
 };
 
 void paintPanel(QWidget *w, const QColor &c)

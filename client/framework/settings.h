@@ -1,4 +1,5 @@
 #pragma once
+#include <QHash>
 #include <QString>
 
 namespace qorvan {
@@ -12,7 +13,14 @@ void setSettingsFolder(const QString &folder);
 // only the file name counts, inside the settings folder.
 QString settingsPath(const QString &file);
 
+// The files are read and written as the old ones were: sections and keys
+// match ignoring case, a value runs to the end of its line (';' included),
+// and writing one key changes that line only (or adds it to its section, or
+// adds the section), so comments and other keys stay as they are. A file is
+// parsed once per change and replaced atomically when written.
 QString ReadSetting(const QString &file, const QString &section, const QString &key, const QString &defaultValue);
+// Every key of one section, by its lower-case name.
+QHash<QString, QString> ReadSection(const QString &file, const QString &section);
 void WriteSetting(const QString &file, const QString &section, const QString &key, const QString &value);
 int ReadTimerInterval();
 

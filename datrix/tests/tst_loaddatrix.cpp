@@ -43,13 +43,13 @@ class TstLoadDatrix : public QObject {
                 return;
             ++seen.windows;
             seen.title = w->windowTitle();
-            seen.size = w->size();
-            seen.centre = w->geometry().center();
             if (auto *box = qobject_cast<QMessageBox *>(w)) {
                 seen.message = box->text();
                 box->accept();
                 return;
             }
+            seen.size = w->size();
+            seen.centre = w->geometry().center();
             if (act)
                 act(w);
             w->findChild<QPushButton *>(accept ? QStringLiteral("BitBtn_Ok") : QStringLiteral("BitBtn_Cancel"))->click();
@@ -107,23 +107,28 @@ private slots:
         QTest::addColumn<bool>("accept");
         QTest::addColumn<int>("capacity");
         QTest::addColumn<QString>("expected");
+        QTest::addColumn<QString>("message");   // the start of the message shown after the wizard, if any
         QTest::addColumn<int>("height");
 
         const QString pair = QStringLiteral("\U00020000");   // one character, two code units
         const QByteArray style("TStyle");
-        QTest::newRow("ok") << style << "A'B" << true << 255 << "(StyleCode = 'A''B')" << 28 * 2 + 67;
-        QTest::newRow("ok, nothing ticked") << style << "" << true << 255 << "" << 28 * 2 + 67;
-        QTest::newRow("cancel after ticking") << style << "A" << false << 255 << "" << 28 * 2 + 67;
-        QTest::newRow("cut at capacity") << style << "A" << true << 10 << "(StyleCod" "e" << 28 * 2 + 67;
-        QTest::newRow("cut before a surrogate pair")
-            << style << pair + "x" << true << 15 << "(StyleCode = '" << 28 * 2 + 67;
-        QTest::newRow("pair kept whole when it fits")
-            << style << pair + "x" << true << 16 << "(StyleCode = '" + pair << 28 * 2 + 67;
-        QTest::newRow("no room") << style << "A" << true << 0 << "" << 28 * 2 + 67;
-        QTest::newRow("never more than 255")
-            << style << QString(300, 'x') << true << 400 << "(StyleCode = '" + QString(255 - 14, 'x') << 28 * 2 + 67;
-        QTest::newRow("empty group") << QByteArray("TNone") << "" << true << 255 << "" << 67;
-        QTest::newRow("group in UTF-8") << QByteArray("款式") << "" << true << 255 << "" << 67;
+        const QString tooLong = QStringLiteral("过滤条件太长");
+        QTest::newRow("ok") << style << "A'B" << true << 255 << "(StyleCode = 'A''B')" << "" << 28 * 2 + 67;
+        QTest::newRow("ok, nothing ticked") << style << "" << true << 255 << "" << "" << 28 * 2 + 67;
+        QTest::newRow("cancel after ticking") << style << "A" << false << 255 << "" << "" << 28 * 2 + 67;
+        // a condition that does not fit is refused whole, never cut
+        QTest::newRow("one unit too long") << style << "A" << true << 16 << "" << tooLong << 28 * 2 + 67;
+        QTest::newRow("fits exactly") << style << "A" << true << 17 << "(StyleCode = 'A')" << "" << 28 * 2 + 67;
+        QTest::newRow("surrogate pair counted as two units")
+            << style << pair << true << 17 << "" << tooLong << 28 * 2 + 67;
+        QTest::newRow("surrogate pair fits") << style << pair << true << 18 << "(StyleCode = '" + pair + "')" << ""
+                                             << 28 * 2 + 67;
+        QTest::newRow("no room") << style << "A" << true << 0 << "" << tooLong << 28 * 2 + 67;
+        QTest::newRow("longer than 255 in the client's buffer")
+            << style << QString(300, 'x') << true << 8192 << "(StyleCode = '" + QString(300, 'x') + "')" << ""
+            << 28 * 2 + 67;
+        QTest::newRow("empty group") << QByteArray("TNone") << "" << true << 255 << "" << "" << 67;
+        QTest::newRow("group in UTF-8") << QByteArray("款式") << "" << true << 255 << "" << "" << 67;
     }
 
     void result()
@@ -133,6 +138,7 @@ private slots:
         QFETCH(bool, accept);
         QFETCH(int, capacity);
         QFETCH(QString, expected);
+        QFETCH(QString, message);
         QFETCH(int, height);
 
         Seen seen;
@@ -146,8 +152,9 @@ private slots:
                 }
         };
         QCOMPARE(call(seen, connection(), group.constData(), capacity, tick, accept), expected);
-        QCOMPARE(seen.windows, 1);
-        QCOMPARE(seen.title, QStringLiteral("数据过滤小精灵"));
+        QCOMPARE(seen.windows, message.isEmpty() ? 1 : 2);
+        QVERIFY2(message.isEmpty() ? seen.message.isEmpty() : seen.message.startsWith(message), qPrintable(seen.message));
+        QCOMPARE(seen.title, message.isEmpty() ? QStringLiteral("数据过滤小精灵") : QStringLiteral("提示"));
         QCOMPARE(seen.size, QSize(600, height));
         QVERIFY((seen.centre - m_main.geometry().center()).manhattanLength() <= 2);   // centred on the main window
         QVERIFY(formGone());

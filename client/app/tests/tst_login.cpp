@@ -77,6 +77,13 @@ private slots:
         QTest::newRow("case matters") << "hash:Right" << false << QStringList{"right"}
                                       << QStringList{"对不起，您的密码不正确！"} << 1;
         QTest::newRow("legacy value") << "legacy:旧密码" << false << QStringList{"旧密码"} << QStringList{} << 0;
+        // stored values that do not decode keep the account shut, even to an empty box
+        QTest::newRow("undecodable legacy value") << "dB!" << false << QStringList{""}
+                                                  << QStringList{"对不起，您的密码不正确！"} << 1;
+        QTest::newRow("legacy value with a lone last character") << "dhHHd" << false << QStringList{""}
+                                                                 << QStringList{"对不起，您的密码不正确！"} << 1;
+        QTest::newRow("empty box against a legacy value") << "legacy:x" << false << QStringList{""}
+                                                          << QStringList{"对不起，您的密码不正确！"} << 1;
     }
 
     void flows()
@@ -133,6 +140,8 @@ private slots:
             QCOMPARE(landing, 0);
             QCOMPARE(logRows, 0);
             QVERIFY(f.userCode().isEmpty());
+            if (!steps.contains(QStringLiteral("~vanish")))   // a refused log-in leaves the stored value alone
+                QCOMPARE(db().scalar(QStringLiteral("SELECT Pwd FROM TSysUser WHERE UserCode = 'u1'")).toString(), pwd);
         }
     }
 

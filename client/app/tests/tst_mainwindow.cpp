@@ -24,6 +24,8 @@
 #include <QProgressBar>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <QLocalServer>
+#include <unistd.h>
 #include <dlfcn.h>
 #include <functional>
 
@@ -349,6 +351,39 @@ private slots:
         QVERIFY(!listening);
         QVERIFY2(why.contains(QStringLiteral("not a private folder")), qPrintable(why));
         QVERIFY(!QFile::exists(shared.filePath(QStringLiteral("qorvan-module.sock"))));
+    }
+
+    // "qorvan --module" sends only to a socket that is this user's own.
+    void sendsOnlyToASocketOfThisUser_data()
+    {
+        QTest::addColumn<QString>("planted");
+        QTest::newRow("link to a socket") << "link";
+        QTest::newRow("socket of another user") << "other user";
+    }
+    void sendsOnlyToASocketOfThisUser()
+    {
+        QFETCH(QString, planted);
+        if (planted == QLatin1String("other user") && ::getuid() != 0)
+            QSKIP("giving a socket to another user needs root");
+        QTemporaryDir folder;
+        QFile::setPermissions(folder.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        const QString path = folder.filePath(QStringLiteral("qorvan-module.sock"));
+        QLocalServer other;
+        other.setSocketOptions(QLocalServer::WorldAccessOption);
+        if (planted == QLatin1String("link")) {
+            QVERIFY(other.listen(folder.filePath(QStringLiteral("elsewhere.sock"))));
+            QVERIFY(QFile::link(other.fullServerName(), path));
+        } else {
+            QVERIFY(other.listen(path));
+            QCOMPARE(::chown(QFile::encodeName(path).constData(), 65534, 65534), 0);
+        }
+        qputenv("XDG_RUNTIME_DIR", QFile::encodeName(folder.path()));
+        QString why;
+        const bool sent = SendModuleRequest(3, &why);
+        qputenv("XDG_RUNTIME_DIR", QFile::encodeName(m_runtime.path()));
+        QVERIFY(!sent);
+        QVERIFY2(why.contains(QStringLiteral("not a socket of this user")), qPrintable(why));
+        QVERIFY(!other.waitForNewConnection(200));   // nothing reached it
     }
 
     void aWindowOpenedByNameDoesNotStopThePolling()

@@ -23,7 +23,7 @@ private slots:
         QTest::newRow("two bytes") << "ab" << 3;
         QTest::newRow("three bytes") << "abc" << 4;
         QTest::newRow("four bytes") << "abcd" << 6;
-        QTest::newRow("Chinese") << "密码" << 8;   // six UTF-8 bytes
+        QTest::newRow("Chinese") << "密码" << 6;   // four GBK bytes
         QTest::newRow("case matters") << "PassWord1" << 12;
     }
     void legacyRoundTrip()
@@ -35,7 +35,7 @@ private slots:
         QVERIFY(stored.isEmpty() || stored != plain);
         for (const QChar c : stored)
             QVERIFY(c.isLetterOrNumber() || c == QLatin1Char('+') || c == QLatin1Char('/'));
-        QCOMPARE(DecodePassword(stored, m_key), plain);
+        QCOMPARE(DecodePassword(stored, m_key).value_or(QStringLiteral("<undecodable>")), plain);
         // another key reads something else
         if (!plain.isEmpty())
             QVERIFY(DecodePassword(stored, LegacyKey{1, 2, 3}) != plain);
@@ -66,6 +66,56 @@ private slots:
                      QStringLiteral("0x3C5A,0x9E37,0x1D2B"));
         QCOMPARE(checkPassword(legacy, QStringLiteral("old")), PasswordMatch::YesLegacy);
         QCOMPARE(checkPassword(legacy, QStringLiteral("Old")), PasswordMatch::No);
+    }
+
+    // Worked out with pencil from the key stream and the packing, key
+    // 0x3C5A/0x9E37/0x1D2B. "a": 0x61 ^ (0x3C5A >> 8) = 0x5D; 0x5D packs as
+    // 29 ("d") then 1 ("B"). Chinese text is scrambled as its GBK bytes.
+    void knownAnswers_data()
+    {
+        QTest::addColumn<QString>("plain");
+        QTest::addColumn<QString>("stored");
+        QTest::newRow("one byte") << "a" << "dB";
+        QTest::newRow("one group") << "abc" << "dhHH";
+        QTest::newRow("three groups") << "PassWord1" << "s5zxpp0CDb0S";
+        QTest::newRow("GBK C3DC C2EB") << "密码" << "/XeXtA";
+        QTest::newRow("GBK BEC9 C3DC C2EB") << "旧密码" << "CGDhGcLo";
+    }
+    void knownAnswers()
+    {
+        QFETCH(QString, plain);
+        QFETCH(QString, stored);
+        QCOMPARE(EncodePassword(plain, m_key), stored);
+        QCOMPARE(DecodePassword(stored, m_key).value_or(QStringLiteral("<undecodable>")), plain);
+    }
+
+    void undecodableNeverMatches_data()
+    {
+        QTest::addColumn<QString>("stored");
+        QTest::newRow("character outside the alphabet") << "dB!";
+        QTest::newRow("blank inside") << "dh HH";
+        QTest::newRow("lone last character") << "dhHHd";
+        QTest::newRow("lone character") << "d";
+        QTest::newRow("GBK lead byte without its trail") << "9C";   // 0x81 ^ 0x3C = 0xBD
+    }
+    void undecodableNeverMatches()
+    {
+        QFETCH(QString, stored);
+        WriteSetting(QStringLiteral("VedEv.onf"), QStringLiteral("SYSTEM"), QStringLiteral("PwdKey"),
+                     QStringLiteral("0x3C5A,0x9E37,0x1D2B"));
+        QVERIFY(!DecodePassword(stored, m_key).has_value());
+        QCOMPARE(checkPassword(stored, QString()), PasswordMatch::No);
+        QCOMPARE(checkPassword(stored, QStringLiteral("a")), PasswordMatch::No);
+        QCOMPARE(checkPassword(stored, QStringLiteral("abc")), PasswordMatch::No);
+    }
+
+    void emptyTypedNeverMatchesAStoredValue()
+    {
+        WriteSetting(QStringLiteral("VedEv.onf"), QStringLiteral("SYSTEM"), QStringLiteral("PwdKey"),
+                     QStringLiteral("0x3C5A,0x9E37,0x1D2B"));
+        QCOMPARE(checkPassword(EncodePassword(QStringLiteral("x"), m_key), QString()), PasswordMatch::No);
+        QCOMPARE(checkPassword(hashPassword(QStringLiteral("x")), QString()), PasswordMatch::No);
+        QVERIFY_THROWS_EXCEPTION(std::invalid_argument, EncodePassword(QStringLiteral("😀"), m_key));
     }
 };
 

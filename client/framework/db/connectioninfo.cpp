@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <QStringDecoder>
 
 namespace qorvan::db {
 
@@ -19,9 +20,13 @@ int ConnectionInfo::port() const
     const int colon = dataSource.lastIndexOf(QLatin1Char(':'));
     if (colon < 0)
         return 5432;
+    // "host:abc" is a typing error, not a wish for the default port
+    const QString text = dataSource.mid(colon + 1).trimmed();
     bool ok = false;
-    const int p = dataSource.mid(colon + 1).toInt(&ok);
-    return ok ? p : 5432;
+    const int p = text.toInt(&ok);
+    if (!ok || p < 1 || p > 65535)
+        throw DbError(QStringLiteral("数据库服务器地址“%1”中的端口“%2”无效（应为 1 到 65535 的数字）。").arg(dataSource, text));
+    return p;
 }
 
 namespace {
@@ -129,7 +134,22 @@ ConnectionInfo ConnectionInfo::parse(const QString &text)
         throw DbError(QStringLiteral("Connection.udl 中缺少 Data Source（数据库文件）。"));
     if (info.engine == Engine::PostgreSQL && info.catalog.isEmpty())
         throw DbError(QStringLiteral("Connection.udl 中缺少 Initial Catalog（数据库名）。"));
+    if (info.engine == Engine::PostgreSQL)
+        info.port();   // throws for a malformed port
     return info;
+}
+
+ConnectionInfo ConnectionInfo::parseBytes(const QByteArray &bytes)
+{
+    QString text;
+    if (bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF")) {
+        const bool little = bytes.startsWith("\xFF\xFE");
+        QStringDecoder utf16(little ? QStringConverter::Utf16LE : QStringConverter::Utf16BE);
+        text = utf16.decode(bytes.mid(2));
+    } else {
+        text = QString::fromUtf8(bytes);
+    }
+    return parse(text);
 }
 
 ConnectionInfo ConnectionInfo::readFile(const QString &path)
@@ -139,7 +159,7 @@ ConnectionInfo ConnectionInfo::readFile(const QString &path)
         throw DbError(QStringLiteral("Connection.udl数据库连接文件不存在！"));
     if (!f.open(QIODevice::ReadOnly))
         throw DbError(QStringLiteral("无法读取 %1：%2").arg(path, f.errorString()));
-    ConnectionInfo info = parse(QString::fromUtf8(f.readAll()));
+    ConnectionInfo info = parseBytes(f.readAll());
     // a relative SQLite path is relative to the file that names it
     if (info.engine == Engine::SQLite && QFileInfo(info.dataSource).isRelative())
         info.dataSource = QFileInfo(path).absoluteDir().absoluteFilePath(info.dataSource);

@@ -6,6 +6,15 @@
 #include <QSqlError>
 #include <QSqlQuery>
 
+#include <QFile>
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <grp.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace qorvan::db {
 
 int TableInfo::indexOf(const QString &column) const
@@ -81,10 +90,12 @@ void Database::open(const Options &options)
     if (m_info.engine == Engine::SQLite) {
         if (!options.createIfMissing && !QFileInfo::exists(m_info.dataSource))
             throw DbError(QStringLiteral("数据库连接失败：数据库文件 %1 不存在。").arg(m_info.dataSource));
+        if (!QFileInfo::exists(m_info.dataSource))
+            createSqliteFile(options.fileGroup);
         db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_name);
         db.setDatabaseName(m_info.dataSource);
         // several workstations' processes on one file wait for each other
-        db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=30000"));
+        db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(options.connectTimeoutSec * 1000));
     } else {
         db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), m_name);
         db.setHostName(m_info.host());
@@ -94,7 +105,7 @@ void Database::open(const Options &options)
             db.setUserName(m_info.user);
         if (!m_info.password.isEmpty())
             db.setPassword(m_info.password);
-        db.setConnectOptions(QStringLiteral("connect_timeout=10;application_name=qorvan"));
+        db.setConnectOptions(QStringLiteral("connect_timeout=%1;application_name=qorvan").arg(options.connectTimeoutSec));
     }
     if (!db.isValid())
         throw DbError(QStringLiteral("数据库驱动不可用：%1").arg(db.lastError().text()));
@@ -104,8 +115,62 @@ void Database::open(const Options &options)
         exec(QStringLiteral("PRAGMA journal_mode=WAL"));
         exec(QStringLiteral("PRAGMA synchronous=NORMAL"));
         exec(QStringLiteral("PRAGMA foreign_keys=ON"));
+        scalar(QStringLiteral("SELECT COUNT(*) FROM sqlite_master"));   // opens the WAL and shared memory
+        shareSqliteSideFiles();
     } else {
         exec(QStringLiteral("SET client_min_messages TO WARNING"));
+        // a hung statement must not freeze the client for good
+        scalar(QStringLiteral("SELECT set_config('statement_timeout', ?, false)"),
+               {QString::number(options.statementTimeoutMs)});
+    }
+}
+
+// The file holds password hashes and all business data: nobody but the
+// owner, or the named group, may read it.
+void Database::createSqliteFile(const QString &group)
+{
+    gid_t gid = gid_t(-1);
+    if (!group.isEmpty()) {
+        const struct group *g = ::getgrnam(group.toLocal8Bit().constData());
+        if (!g)
+            throw DbError(QStringLiteral("用户组 %1 不存在。").arg(group));
+        gid = g->gr_gid;
+    }
+    const mode_t mode = group.isEmpty() ? 0600 : 0660;
+    const QByteArray path = QFile::encodeName(m_info.dataSource);
+    const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+    if (fd < 0) {
+        if (errno == EEXIST)
+            return;   // another process was quicker; SQLite opens it as it is
+        throw DbError(QStringLiteral("无法创建数据库文件 %1：%2").arg(m_info.dataSource, QString::fromLocal8Bit(strerror(errno))));
+    }
+    // the umask must not widen or narrow what was asked for
+    const bool ok = ::fchmod(fd, mode) == 0 && (gid == gid_t(-1) || ::fchown(fd, uid_t(-1), gid) == 0);
+    const int err = errno;
+    ::close(fd);
+    if (!ok) {
+        ::unlink(path.constData());
+        throw DbError(QStringLiteral("无法设置数据库文件 %1 的权限：%2").arg(m_info.dataSource, QString::fromLocal8Bit(strerror(err))));
+    }
+}
+
+// SQLite gives a new WAL and shared-memory file the database file's mode;
+// their group is the creating process's, so a shared file's side files are
+// handed to the database file's group.
+void Database::shareSqliteSideFiles()
+{
+    struct stat dbStat {};
+    if (::stat(QFile::encodeName(m_info.dataSource).constData(), &dbStat) != 0)
+        return;
+    for (const char *suffix : {"-wal", "-shm"}) {
+        const QByteArray side = QFile::encodeName(m_info.dataSource) + suffix;
+        struct stat st {};
+        if (::lstat(side.constData(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid())
+            continue;
+        if (st.st_gid != dbStat.st_gid && ::chown(side.constData(), uid_t(-1), dbStat.st_gid) != 0)
+            continue;
+        if ((st.st_mode & 0777) != (dbStat.st_mode & 0777))
+            ::chmod(side.constData(), dbStat.st_mode & 0777);
     }
 }
 

@@ -37,6 +37,11 @@ public:
     struct Options {
         bool createIfMissing = false;   // SQLite only: the admin command creates files
         QString connectionName;         // empty: a unique one is made
+        int connectTimeoutSec = 30;     // waiting for the server, or for another process's lock
+        int statementTimeoutMs = 60000; // PostgreSQL: a statement running longer is cancelled; 0: never
+        // SQLite, a new file: owner-only (0600), or shared with this group
+        // (0660). Its WAL and shared-memory files take the same mode.
+        QString fileGroup;
     };
     explicit Database(const ConnectionInfo &info);
     Database(const ConnectionInfo &info, const Options &options);
@@ -87,6 +92,8 @@ public:
 private:
     Database(const ConnectionInfo &info, const QString &borrowedName);
     void open(const Options &options);
+    void createSqliteFile(const QString &group);
+    void shareSqliteSideFiles();
     TableInfo loadTableInfo(const QString &table);
 
     ConnectionInfo m_info;

@@ -250,7 +250,29 @@ private:
         return n;
     }
 
+    // NOT and '(' are the only ways to nest: counting them bounds the parse,
+    // and with it the depth of the tree that evaluation and clean-up walk,
+    // so that no text can run the stack out
+    struct Nesting {
+        explicit Nesting(Parser &p) : m_p(p)
+        {
+            if (++m_p.m_depth > kMaxNesting)
+                m_p.fail(QStringLiteral("嵌套太深（括号和 NOT 最多 %1 层）").arg(kMaxNesting));
+        }
+        ~Nesting() { --m_p.m_depth; }
+        Parser &m_p;
+    };
+
     std::unique_ptr<Filter::Node> parseNot()
+    {
+        if (isKeyword("not") || m_tok.type == Token::LParen) {
+            const Nesting nesting(*this);
+            return parseNested();
+        }
+        return parsePredicate();
+    }
+
+    std::unique_ptr<Filter::Node> parseNested()
     {
         if (isKeyword("not")) {
             advance();
@@ -369,9 +391,12 @@ private:
         return n;
     }
 
+    static constexpr int kMaxNesting = 200;
+
     const QString &m_text;
     const QStringList &m_fields;
     int m_pos = 0;
+    int m_depth = 0;
     Token m_tok;
     bool m_bracketed = false;
     bool m_prevAllowsSign = true;

@@ -1,4 +1,5 @@
 #include "preview.h"
+#include "filedialogs.h"
 #include "gridprinter.h"
 #include "messages.h"
 
@@ -353,8 +354,8 @@ void TPreviewForm::choosePdfFile()
     QString name = m_source->title().isEmpty() ? QStringLiteral("grid") : m_source->title();
     name.replace(QLatin1Char('/'), QLatin1Char('_'));
     name.replace(QLatin1Char('\\'), QLatin1Char('_'));
-    QString path = QFileDialog::getSaveFileName(this, QStringLiteral("打印到PDF"), name + QStringLiteral(".pdf"),
-                                                QStringLiteral("PDF (*.pdf)"));
+    QString path = GetSaveFileName(this, QStringLiteral("打印到PDF"), name + QStringLiteral(".pdf"),
+                                   QStringLiteral("PDF (*.pdf)"));
     if (path.isEmpty())
         return;
     if (!path.endsWith(QStringLiteral(".pdf"), Qt::CaseInsensitive))

@@ -5,8 +5,10 @@
 #include "settings.h"
 
 #include <QBuffer>
+#include <QSaveFile>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <sys/stat.h>
 
 using namespace qorvan;
 
@@ -116,6 +118,109 @@ private slots:
         QCOMPARE(ReadTimerInterval(), 250);
         WriteSetting(QStringLiteral("VedEv.onf"), QStringLiteral("Timer"), QStringLiteral("Interval"), QStringLiteral("abc"));
         QCOMPARE(ReadTimerInterval(), 1000);   // never a zero-period timer
+    }
+
+    // Writing one key touches one line of a file written by hand.
+    void settingsWriteChangesOneLine_data()
+    {
+        QTest::addColumn<QString>("before");
+        QTest::addColumn<QString>("section");
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<QString>("after");
+        const QString file = QStringLiteral("; 译者注：勿删\n[Size]\nForm.Height = 420\nForm.Width = 600\n\n"
+                                            "[LG1]\nLabel1.C=\"颜色\"\nBtn.H=保存;关闭\n");
+        QTest::newRow("existing key, other case") << file << "size" << "FORM.HEIGHT" << "500"
+            << QString(file).replace(QLatin1String("Height = 420"), QLatin1String("Height = 500"));
+        QTest::newRow("new key goes to its section") << file << "SIZE" << "Form.Top" << "8"
+            << QStringLiteral("; 译者注：勿删\n[Size]\nForm.Height = 420\nForm.Width = 600\nForm.Top=8\n\n"
+                              "[LG1]\nLabel1.C=\"颜色\"\nBtn.H=保存;关闭\n");
+        QTest::newRow("new section at the end") << file << "LG2" << "Label1.C" << "顏色"
+            << file + QStringLiteral("\n[LG2]\nLabel1.C=顏色\n");
+        QTest::newRow("same value leaves the file as it was") << file << "lg1" << "btn.h" << "保存;关闭" << file;
+        QTest::newRow("CRLF file keeps CRLF") << "[SYSTEM]\r\nLANGUAGEID=1\r\nEXP=N\r\n" << "SYSTEM" << "EXP" << "Y"
+            << "[SYSTEM]\r\nLANGUAGEID=1\r\nEXP=Y\r\n";
+        QTest::newRow("blanks at the ends are quoted") << "" << "LG1" << "L.C" << " 名 " << "[LG1]\nL.C=\" 名 \"\n";
+        QTest::newRow("empty file") << "" << "Timer" << "Interval" << "250" << "[Timer]\nInterval=250\n";
+    }
+    void settingsWriteChangesOneLine()
+    {
+        QFETCH(QString, before);
+        QFETCH(QString, section);
+        QFETCH(QString, key);
+        QFETCH(QString, value);
+        QFETCH(QString, after);
+        const QString path = m_dir.filePath(QStringLiteral("THand.onf"));
+        QFile::remove(path);
+        if (!before.isEmpty()) {
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(before.toUtf8());
+        }
+        WriteSetting(QStringLiteral(".\\LIB\\THand.onf"), section, key, value);
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(QString::fromUtf8(f.readAll()), after);
+        QCOMPARE(ReadSetting(QStringLiteral("THand.onf"), section, key, QStringLiteral("<none>")), value);
+    }
+
+    void settingsReadAsTheOldFiles_data()
+    {
+        QTest::addColumn<QString>("section");
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("value");
+        QTest::newRow("section and key ignore case") << "system" << "languageid" << "2";
+        QTest::newRow("value with ';' is whole") << "LG1" << "Btn.H" << "保存;关闭 # 不是注释";
+        QTest::newRow("quotes removed") << "LG1" << "Label1.C" << "颜色, 尺码";
+        QTest::newRow("blanks around '='") << "Size" << "Form.Width" << "600";
+        QTest::newRow("commented key is absent") << "Size" << "Form.Left" << "<none>";
+        QTest::newRow("first of a repeated key") << "Size" << "Form.Height" << "420";
+        QTest::newRow("key before any section is absent") << "" << "Orphan" << "<none>";
+        QTest::newRow("key of another section") << "LG2" << "Btn.H" << "<none>";
+    }
+    void settingsReadAsTheOldFiles()
+    {
+        QFETCH(QString, section);
+        QFETCH(QString, key);
+        QFETCH(QString, value);
+        QFile f(m_dir.filePath(QStringLiteral("TOld.onf")));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("\xEF\xBB\xBFOrphan=1\r\n[SYSTEM]\r\nLANGUAGEID=2\r\n[Size]\r\n;Form.Left=3\r\nForm.Height=420\r\n"
+                "Form.Width  =  600  \r\nform.height=999\r\n[LG1]\r\nBtn.H=保存;关闭 # 不是注释\r\n"
+                "Label1.C=\"颜色, 尺码\"\r\n[LG2]\r\n");
+        f.close();
+        QCOMPARE(ReadSetting(QStringLiteral("TOld.onf"), section, key, QStringLiteral("<none>")), value);
+    }
+
+    // A file changed behind our back is read anew; an unchanged one is not
+    // rewritten at all.
+    void settingsCacheFollowsTheFile()
+    {
+        const QString path = m_dir.filePath(QStringLiteral("TCache.onf"));
+        auto put = [&](const QByteArray &text) {
+            QSaveFile f(path);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(text);
+            QVERIFY(f.commit());
+        };
+        put("[A]\nk=1\n");
+        QCOMPARE(ReadSetting(QStringLiteral("TCache.onf"), QStringLiteral("A"), QStringLiteral("k"), QString()), QStringLiteral("1"));
+        put("[A]\nk=2\n");   // same size, new file
+        QCOMPARE(ReadSetting(QStringLiteral("TCache.onf"), QStringLiteral("A"), QStringLiteral("k"), QString()), QStringLiteral("2"));
+        QCOMPARE(ReadSection(QStringLiteral("TCache.onf"), QStringLiteral("a")).value(QStringLiteral("k")), QStringLiteral("2"));
+        const QDateTime before = QFileInfo(path).lastModified();
+        const auto inodeOf = [](const QString &p) {
+            struct stat st {};
+            return ::stat(QFile::encodeName(p).constData(), &st) == 0 ? quint64(st.st_ino) : quint64(0);
+        };
+        const quint64 inode = inodeOf(path);
+        WriteSetting(QStringLiteral("TCache.onf"), QStringLiteral("A"), QStringLiteral("K"), QStringLiteral("2"));
+        QCOMPARE(inodeOf(path), inode);
+        QCOMPARE(QFileInfo(path).lastModified(), before);
+        WriteSetting(QStringLiteral("TCache.onf"), QStringLiteral("A"), QStringLiteral("K"), QStringLiteral("3"));
+        // replaced whole by a new file, never written over in place
+        QVERIFY(inodeOf(path) != inode);
+        QCOMPARE(ReadSetting(QStringLiteral("TCache.onf"), QStringLiteral("a"), QStringLiteral("K"), QString()), QStringLiteral("3"));
     }
 
     void picturesJpegThenBitmap()

@@ -40,6 +40,49 @@ private slots:
                                         << "" << "引号没有结束";
         QTest::newRow("pg without catalog") << "Provider=PostgreSQL;Data Source=h;" << false << 0 << "" << "" << ""
                                             << "" << "Initial Catalog";
+        QTest::newRow("port not a number") << "Provider=PostgreSQL;Data Source=h:abc;Initial Catalog=f;" << false << 0
+                                           << "" << "" << "" << "" << "端口“abc”无效";
+        QTest::newRow("port out of range") << "Provider=PostgreSQL;Data Source=h:70000;Initial Catalog=f;" << false << 0
+                                           << "" << "" << "" << "" << "端口“70000”无效";
+        QTest::newRow("empty port") << "Provider=PostgreSQL;Data Source=h:;Initial Catalog=f;" << false << 0 << ""
+                                    << "" << "" << "" << "端口“”无效";
+    }
+
+    // Classic data-link files are saved as UTF-16 with a byte-order mark.
+    void readsUtf16Files_data()
+    {
+        QTest::addColumn<QString>("encoding");
+        QTest::newRow("UTF-16LE") << "UTF-16LE";
+        QTest::newRow("UTF-16BE") << "UTF-16BE";
+        QTest::newRow("UTF-8 with mark") << "UTF-8";
+    }
+    void readsUtf16Files()
+    {
+        QFETCH(QString, encoding);
+        const QString text = QStringLiteral("[oledb]\r\n; Everything after this line is an OLE DB initstring\r\n"
+                                            "Provider=PostgreSQL;Data Source=服务器:5433;Initial Catalog=factory;User ID=出纳\r\n");
+        QByteArray bytes;
+        if (encoding == QLatin1String("UTF-8")) {
+            bytes = "\xEF\xBB\xBF" + text.toUtf8();
+        } else {
+            const bool little = encoding == QLatin1String("UTF-16LE");
+            bytes = little ? QByteArray("\xFF\xFE") : QByteArray("\xFE\xFF");
+            for (const QChar c : text) {
+                const char lo = char(c.unicode() & 0xFF), hi = char(c.unicode() >> 8);
+                bytes.append(little ? lo : hi).append(little ? hi : lo);
+            }
+        }
+        QTemporaryDir dir;
+        QFile f(dir.filePath(QStringLiteral("Connection.udl")));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+        f.close();
+        const ConnectionInfo i = ConnectionInfo::readFile(f.fileName());
+        QCOMPARE(int(i.engine), int(Engine::PostgreSQL));
+        QCOMPARE(i.host(), QStringLiteral("服务器"));
+        QCOMPARE(i.port(), 5433);
+        QCOMPARE(i.catalog, QStringLiteral("factory"));
+        QCOMPARE(i.user, QStringLiteral("出纳"));
     }
 
     void parse()

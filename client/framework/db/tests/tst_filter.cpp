@@ -87,6 +87,30 @@ private slots:
         QTest::newRow("is without null") << "Code Is 1" << "IS 后面应为 NULL";
         QTest::newRow("no operator") << "Code 'x'" << "应为比较运算符";
         QTest::newRow("sql injection stays text") << "Code = 1; DROP TABLE TSysUser" << "无法识别的字符";
+        // pasted texts deep enough to run the stack out are refused
+        QTest::newRow("19,400 parentheses") << "Qty=1 Or " + QString(19400, u'(') << "嵌套太深";
+        QTest::newRow("47,900 NOTs") << QStringLiteral("Not ").repeated(47900) + "Qty=1" << "嵌套太深";
+        QTest::newRow("one level too deep") << QString(201, u'(') + "Qty=1" + QString(201, u')') << "嵌套太深";
+        QTest::newRow("deep mix") << QStringLiteral("(Not ").repeated(101) + "Qty=1" + QString(101, u')') << "嵌套太深";
+    }
+
+    // The deepest accepted nesting still parses, evaluates and is freed, and
+    // a long flat list does not count as nesting.
+    void deepButAllowed_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("rows");
+        QTest::newRow("200 parentheses") << QString(200, u'(') + "Qty=10" + QString(200, u')') << "1";
+        QTest::newRow("200 NOTs") << QStringLiteral("Not ").repeated(200) + "Qty=10" << "1";
+        QTest::newRow("199 NOTs") << QStringLiteral("Not ").repeated(199) + "Qty=10" << "2 3 4";
+        QStringList many;
+        for (int i = 0; i < 20000; ++i)
+            many << QStringLiteral("(Qty = %1)").arg(i + 1000);
+        QTest::newRow("20,000 ORs") << many.join(QStringLiteral(" Or ")) + " Or (Qty = 0)" << "3";
+    }
+    void deepButAllowed()
+    {
+        matches();
     }
 
     void malformed()
