@@ -21,6 +21,12 @@ QWidget *mainWindow(QApplication *app)
     return QApplication::activeWindow();
 }
 
+QString NoQueryItemsText(const QString &groupName)
+{
+    return QStringLiteral("此窗口还没有定义查询项目（组名称：%1），无法过滤。\n请在“查询项目定义”中为它增加查询项目。")
+        .arg(groupName.isEmpty() ? QStringLiteral("无") : groupName);
+}
+
 QString runWizard(QApplication *app, const QString &connectionName, const QString &groupName)
 {
     QWidget *parent = mainWindow(app);
@@ -29,6 +35,11 @@ QString runWizard(QApplication *app, const QString &connectionName, const QStrin
         // on the stack: each call starts afresh and leaves no window behind
         datrix::TDatrixForm form(parent);
         form.buildRows(*db, groupName);
+        if (form.rows().empty()) {
+            // an empty wizard would leave the clerk guessing
+            QMessageBox::information(parent, QStringLiteral("提示"), NoQueryItemsText(groupName));
+            return {};
+        }
         return form.exec() == QDialog::Accepted ? form.condition() : QString();
     } catch (const std::exception &e) {
         const auto *dbError = dynamic_cast<const qorvan::db::DbError *>(&e);

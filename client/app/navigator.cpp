@@ -114,7 +114,7 @@ TNavigaterForm::TNavigaterForm(QWidget *parent) : TBaseForm(parent)
         t->setMinimumSize(104, 68);
         const QString opens = QString::fromLatin1(b.opens);
         if (!opens.isEmpty())
-            connect(t, &QToolButton::clicked, this, [opens] { ShowFormByName(opens); });
+            connect(t, &QToolButton::clicked, this, [opens, t] { ShowFormByName(opens, t->text()); });
         made << t;
     }
     // the order of the work, left to right: template, order, schedule,

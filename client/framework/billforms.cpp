@@ -173,7 +173,7 @@ void TBillFormCore::CheckBill()
         QueryH->applyUpdates();
     } catch (const db::DbError &e) {
         QueryH->cancelUpdates();
-        ShowError(QStringLiteral("单据审核失败！\r错误信息是"), e.text());
+        ShowError(QStringLiteral("单据审核失败！\r错误信息是"), e);
         return;
     }
     const QString code = CurrentCode;
@@ -263,7 +263,7 @@ bool TBaseMasterDetailDBForm::saveBill()
         ClientDataSetD->applyUpdates();
         t.commit();
     } catch (const db::DbError &e) {
-        ShowError(QStringLiteral("单据保存出错！\r错误信息是"), e.text());
+        ShowError(QStringLiteral("单据保存出错！\r错误信息是"), e);
         // nothing was stored: the header is read again, the typed controls and
         // the lines stay as the user left them
         const QString code = CurrentCode;
@@ -346,7 +346,7 @@ void TBaseBillDBForm::SaveRecord()
     } catch (const db::DbError &e) {
         QueryH->cancel();
         QueryH->cancelUpdates();
-        ShowError(QStringLiteral("保存失败！提示信息是："), e.text());
+        ShowError(QStringLiteral("保存失败！提示信息是："), e);
         return;
     }
     ShowInfo(QStringLiteral("保存成功！"));

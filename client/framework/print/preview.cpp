@@ -1,6 +1,7 @@
 #include "preview.h"
 #include "gridprinter.h"
 #include "messages.h"
+#include "windowplacement.h"
 
 #include <QActionGroup>
 #include <QApplication>
@@ -437,6 +438,32 @@ void TPreviewForm::closeEvent(QCloseEvent *e)
         return;
     }
     TBaseForm::closeEvent(e);
+}
+
+QSize TPreviewForm::wholePageSize() const
+{
+    const QSizeF page = m_printer->pageLayout().fullRectPoints().size();
+    const QRect area = VisibleArea(this);
+    if (page.isEmpty() || area.isEmpty())
+        return size();
+    // tool bar, status bar and the preview's own margins around the page
+    const int chrome = tbrMain->maximumHeight() + stbMain->sizeHint().height() + 40;
+    const int pageHeight = std::max(200, int(area.height() * 0.92) - chrome);
+    const int width = int(std::ceil(pageHeight * page.width() / page.height())) + 20;
+    return QSize(width, pageHeight + chrome).boundedTo(area.size());
+}
+
+void TPreviewForm::showEvent(QShowEvent *e)
+{
+    TBaseForm::showEvent(e);
+    if (m_sized)
+        return;
+    m_sized = true;
+    // page-shaped and as tall as the screen allows, so that the opening zoom
+    // (page width) shows a whole page
+    const QSize wanted = wholePageSize();
+    resize(wanted);
+    Splitter->setSizes({wanted.height(), tbrMain->maximumHeight()});
 }
 
 void TPreviewForm::reject()

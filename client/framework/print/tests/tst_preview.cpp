@@ -629,6 +629,37 @@ private slots:
         QVERIFY(!TPreviewForm::current());
     }
 
+    // The preview opens large enough for a whole page at its opening zoom,
+    // even where a small size was remembered.
+    void opensShowingAWholePage()
+    {
+        SampleGrid grid(m_t->db(), 250);
+        grid.view.show();
+        QSize window, view;
+        QSizeF page;
+        QTimer::singleShot(0, this, [&] {
+            TPreviewForm *p = TPreviewForm::current();
+            if (!p)
+                return;
+            window = p->size();
+            if (auto *v = p->Preview->findChild<QGraphicsView *>())
+                view = v->viewport()->size();
+            page = p->printer()->pageLayout().fullRectPoints().size();
+            p->reject();
+        });
+        QTimer::singleShot(10000, this, [] {
+            if (TPreviewForm *f = TPreviewForm::current())
+                f->reject();
+        });
+        PreviewGrid(&grid.view, kTitle);
+        QVERIFY(!page.isEmpty());
+        QVERIFY(window != QSize(600, 420));
+        // at fit-to-width the page's height follows the view's width
+        const double shownHeight = view.width() * page.height() / page.width();
+        QVERIFY2(shownHeight <= view.height() * 1.1,
+                 qPrintable(QStringLiteral("page %1 high in a view of %2x%3").arg(shownHeight).arg(view.width()).arg(view.height())));
+    }
+
     // A grid with no visible column prints its title on one page; no grid, no window.
     void nothingToShow()
     {
