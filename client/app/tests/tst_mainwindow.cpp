@@ -435,7 +435,13 @@ private slots:
         put(QStringLiteral("ann"), QStringLiteral("me"), QStringLiteral("安妮的回复"));
         QStringList shown;
         ModalWatcher watcher;
-        watcher.onWindow = [&](TMessageManage *m) { shown << m->Memo_Reply->toPlainText(); };
+        watcher.onWindow = [&](TMessageManage *m) {
+            shown << m->Memo_Reply->toPlainText();
+            // closed, and the frame comes to the front again before the next
+            m->hide();
+            QApplication::setActiveWindow(w.get());
+            QCoreApplication::processEvents();
+        };
         w->TimerTick();   // two senders in one tick
         QTRY_COMPARE(watcher.senders, QStringList({"bob", "ann"}));
         QTRY_COMPARE(TMessageManage::openCount(), 0);
