@@ -6,7 +6,9 @@
 #include "dbforms.h"
 #include "dm.h"
 #include "formregistry.h"
+#include "loginform.h"
 #include "mainform.h"
+#include "navigator.h"
 #include "messages.h"
 #include "qttranslations.h"
 #include "recordingsink.h"
@@ -18,12 +20,14 @@
 #include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QAction>
+#include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QToolButton>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
@@ -161,6 +165,55 @@ private slots:
         QCOMPARE(traditional.size(), simplified.size());
         const QStringList left = simplifiedOnly(traditional);
         QVERIFY2(left.isEmpty(), qPrintable(QStringLiteral("simplified in the traditional window: ") + left.join(QLatin1Char('|'))));
+    }
+
+    // The log-in dialog, language choices included, follows its language box.
+    void logInFollowsTheLanguageBox()
+    {
+        setLanguage(QStringLiteral("2"));
+        TNavigaterLoginForm login;
+        login.show();
+        setLanguage(QStringLiteral("1"));
+        auto withChoices = [&login] {
+            QStringList texts = visibleTexts(&login);
+            for (int i = 0; i < login.ComboBox1->count(); ++i)
+                texts << login.ComboBox1->itemText(i);
+            return texts;
+        };
+        QCOMPARE(login.ComboBox1->currentIndex(), 1);
+        QCOMPARE(simplifiedOnly(withChoices()), QStringList());
+        QVERIFY(withChoices().contains(QStringLiteral("繁體中文")));
+        login.ComboBox1->setCurrentIndex(0);
+        QVERIFY(withChoices().contains(QStringLiteral("简体中文")));
+        QVERIFY(withChoices().contains(QStringLiteral("用户名：")));
+        login.ComboBox1->setCurrentIndex(1);
+        QCOMPARE(simplifiedOnly(withChoices()), QStringList());
+        login.cancelClicked();
+    }
+
+    // The navigator's pictures carry the first character of the caption shown.
+    void navigatorPicturesFollowTheLanguage()
+    {
+        if (QWidget *open = FindFormByName(QStringLiteral("TNavigaterForm")))
+            delete open->parentWidget();   // the frame's, made in the other language
+        setLanguage(QStringLiteral("2"));
+        QWidget *nav = ShowFormByName(QStringLiteral("TNavigaterForm"));
+        QVERIFY(nav);
+        setLanguage(QStringLiteral("1"));
+        auto *first = nav->findChild<QToolButton *>(QStringLiteral("SpeedButton_Template"));
+        QVERIFY(first);
+        QCOMPARE(first->text(), QStringLiteral("辦單管理"));
+        int pictures = 0;
+        for (QToolButton *t : nav->findChildren<QToolButton *>()) {
+            const QVariant colour = t->property("tileColour");
+            if (!colour.isValid())
+                continue;
+            ++pictures;
+            const QImage shown = t->icon().pixmap(40, 40).toImage();
+            QCOMPARE(shown, TileIcon(t->text(), colour.value<QColor>(), 40).pixmap(40, 40).toImage());
+        }
+        QCOMPARE(pictures, int(TNavigaterForm::buttons().size()));
+        delete nav->parentWidget();
     }
 
     void messageBoxesSpeakTheScreenLanguage_data()

@@ -1,6 +1,8 @@
 #include "preview.h"
 #include "gridprinter.h"
+#include "common.h"
 #include "messages.h"
+#include "screentexts.h"
 #include "windowplacement.h"
 
 #include <QActionGroup>
@@ -8,6 +10,9 @@
 #include <QCloseEvent>
 #include <QFile>
 #include <QFileDialog>
+#include <QGraphicsItem>
+#include <QGraphicsScene>
+#include <QGraphicsView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
@@ -205,6 +210,7 @@ void TPreviewForm::setGridPrinter(std::shared_ptr<TGridPrinter> gridPrinter)
     if (m_grid)
         m_grid->preparePrinter(*m_printer);
     Preview->updatePreview();
+    m_wantedPage = 1;   // a new layout opens at its first page
     refresh();
 }
 
@@ -221,7 +227,28 @@ int TPreviewForm::pageCount() const
 
 int TPreviewForm::currentPage() const
 {
-    return pageCount() > 0 ? Preview->currentPage() : 0;
+    const int count = pageCount();
+    if (count <= 0)
+        return 0;
+    // With several whole pages in view Qt names the last of them; the page
+    // the clerk went to stays the current one while it is wholly in view.
+    if (m_wantedPage >= 1 && m_wantedPage <= count) {
+        if (auto *view = Preview->findChild<QGraphicsView *>(); view && view->scene()) {
+            QList<QGraphicsItem *> pages;
+            for (QGraphicsItem *i : view->scene()->items(Qt::AscendingOrder))
+                if (!i->parentItem())
+                    pages << i;
+            const QRectF seen = view->mapToScene(view->viewport()->rect()).boundingRect();
+            if (pages.size() == count) {
+                // the item's rectangle takes in the page's margin and shadow
+                const QRectF page = pages[m_wantedPage - 1]->sceneBoundingRect();
+                const qreal m = page.width() * 0.02;
+                if (seen.contains(page.adjusted(m, m, -m, -m)))
+                    return m_wantedPage;
+            }
+        }
+    }
+    return Preview->currentPage();
 }
 
 QString TPreviewForm::statusText() const
@@ -250,6 +277,7 @@ void TPreviewForm::showPage(int page)
 {
     if (page < 1 || page > pageCount())
         return;
+    m_wantedPage = page;
     Preview->setCurrentPage(page);
     refresh();
 }
@@ -350,6 +378,7 @@ void TPreviewForm::printSetup()
     if (dialog.exec() != QDialog::Accepted)
         return;
     Preview->updatePreview();
+    m_wantedPage = 1;   // a new layout opens at its first page
     refresh();
 }
 
@@ -365,7 +394,7 @@ void TPreviewForm::refresh()
         return;
     const int count = pageCount();
     const int page = currentPage();
-    m_status->setText(PageNumberText(page, count));
+    m_status->setText(LocalizeText(PageNumberText(page, count), ScreenLanguage()));
     ToolButton_PriorPage->setEnabled(page > 1);
     ToolButton_NextPage->setEnabled(page < count);
     ToolButton_Print->setEnabled(!m_printing && m_hasPrinter && m_grid);

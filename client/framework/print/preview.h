@@ -86,6 +86,7 @@ protected:
 
 private:
     bool m_sized = false;
+    int m_wantedPage = 1;   // the page last gone to
     QToolButton *addButton(const char *name, const QString &text, const QIcon &icon);
     void paintPreview(QPrinter *printer);
     bool runJob(QPrinter &printer);

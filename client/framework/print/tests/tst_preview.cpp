@@ -637,6 +637,7 @@ private slots:
         grid.view.show();
         QSize window, view;
         QSizeF page;
+        QPrintPreviewWidget::ZoomMode zoom = QPrintPreviewWidget::CustomZoom;
         QTimer::singleShot(0, this, [&] {
             TPreviewForm *p = TPreviewForm::current();
             if (!p)
@@ -645,6 +646,7 @@ private slots:
             if (auto *v = p->Preview->findChild<QGraphicsView *>())
                 view = v->viewport()->size();
             page = p->printer()->pageLayout().fullRectPoints().size();
+            zoom = p->Preview->zoomMode();
             p->reject();
         });
         QTimer::singleShot(10000, this, [] {
@@ -655,6 +657,7 @@ private slots:
         QVERIFY(!page.isEmpty());
         QVERIFY(window != QSize(600, 420));
         // at fit-to-width the page's height follows the view's width
+        QCOMPARE(zoom, QPrintPreviewWidget::FitToWidth);
         const double shownHeight = view.width() * page.height() / page.width();
         QVERIFY2(shownHeight <= view.height() * 1.1,
                  qPrintable(QStringLiteral("page %1 high in a view of %2x%3").arg(shownHeight).arg(view.width()).arg(view.height())));
