@@ -23,8 +23,8 @@ QWidget *mainWindow(QApplication *app)
 
 QString NoQueryItemsText(const QString &groupName)
 {
-    return QStringLiteral("此窗口还没有定义查询项目（组名称：%1），无法过滤。\n请在“查询项目定义”中为它增加查询项目。")
-        .arg(groupName.isEmpty() ? QStringLiteral("无") : groupName);
+    return datrix::Words("此窗口还没有定义查询项目（组名称：%1），无法过滤。\n请在“查询项目定义”中为它增加查询项目。")
+        .arg(groupName.isEmpty() ? datrix::Words("无") : groupName);
 }
 
 QString runWizard(QApplication *app, const QString &connectionName, const QString &groupName)

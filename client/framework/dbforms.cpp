@@ -467,7 +467,7 @@ bool TBaseMainDBForm::save()
         ClientDataSetH->applyUpdates();
         return true;
     } catch (const db::DbError &e) {
-        ShowError(QStringLiteral("保存失败！\r错误提示是："), e);
+        ShowError(QStringLiteral("保存失败！\r错误提示是："), e, DataSourceH);
         return false;
     }
 }

@@ -1,6 +1,7 @@
 #include "messages.h"
 
 #include "common.h"
+#include "db/datasetmodel.h"
 #include "db/error.h"
 #include "screentexts.h"
 
@@ -109,6 +110,23 @@ void ShowError(const QString &prefix, const QString &databaseText)
 void ShowError(const QString &prefix, const db::DbError &error)
 {
     ShowInfo(prefix + error.text(), error.details());
+}
+
+void ShowError(const QString &prefix, const db::DbError &error, const db::DataSetModel *grid)
+{
+    QString text = error.text();
+    if (grid && !error.field().isEmpty()) {
+        for (int i = 0; i < grid->columns().size(); ++i) {
+            if (grid->columns()[i].field.compare(error.field(), Qt::CaseInsensitive) != 0)
+                continue;
+            const QString title = grid->headerData(i, Qt::Horizontal).toString();
+            if (!title.isEmpty())
+                text.replace(QStringLiteral("“") + error.field() + QStringLiteral("”"),
+                             QStringLiteral("“") + title + QStringLiteral("”"));
+            break;
+        }
+    }
+    ShowInfo(prefix + text, error.details());
 }
 
 } // namespace qorvan

@@ -7,6 +7,7 @@ namespace qorvan {
 
 namespace db {
 class DbError;
+class DataSetModel;
 }
 
 // Every message box of the client goes through one sink, so that tests can
@@ -43,6 +44,9 @@ void ShowSystemInfo(const QString &text);
 // The fixed prefix of a failed save followed by the database's text.
 void ShowError(const QString &prefix, const QString &databaseText);
 void ShowError(const QString &prefix, const db::DbError &error);
+// The same, the field named by its column title in the grid, as the clerk
+// knows it.
+void ShowError(const QString &prefix, const db::DbError &error, const db::DataSetModel *grid);
 
 // The application's default error report: runs a command and shows the text
 // of any failure it raises; the window keeps its previous state. Returns

@@ -139,7 +139,8 @@ DbError driverError(const QSqlError &error, Engine engine, const QString &sql, c
     Reading r = engine == Engine::SQLite ? readSQLite(driverText, code, sql) : readPostgreSQL(driverText, code);
     if (r.cause == Cause::TooLong && r.field.isEmpty())
         r.field = columnOfLongValue(sql, binds, r.width);
-    const QString field = quoted(spelledAsInStatement(r.field, sql));
+    const QString spelled = spelledAsInStatement(r.field, sql);
+    const QString field = quoted(spelled);
     QString text;
     switch (r.cause) {
     case Cause::Duplicate:
@@ -170,7 +171,7 @@ DbError driverError(const QSqlError &error, Engine engine, const QString &sql, c
         // an uncommon failure keeps the driver's words as its text
         return DbError(driverText, details);
     }
-    return DbError(text, details);
+    return DbError(text, details, text.contains(field) ? spelled : QString());
 }
 
 } // namespace qorvan::db

@@ -220,6 +220,8 @@ private slots:
         test::RecordingSink sink;
         TTestColorForm f;
         f.show();
+        f.DataSourceH->setColumns({{QStringLiteral("ColorCode"), QStringLiteral("颜色编号")},
+                                   {QStringLiteral("ColorName"), QStringLiteral("颜色名称")}});
         f.Action_Insert->trigger();
         f.ClientDataSetH->setValue(QStringLiteral("ColorCode"), QStringLiteral("R"));
         f.ClientDataSetH->setValue(QStringLiteral("ColorName"), QStringLiteral("红"));
@@ -239,7 +241,10 @@ private slots:
         f.Action_Insert->trigger();
         f.ClientDataSetH->setValue(QStringLiteral("ColorCode"), QStringLiteral("R"));
         f.Action_Save->trigger();
-        QVERIFY(sink.last().startsWith(QStringLiteral("保存失败！\r错误提示是：")));
+        // a short text naming the field by its column title; the driver's own
+        // words in the details
+        QCOMPARE(sink.last(), QStringLiteral("保存失败！\r错误提示是：“颜色编号”的值已经存在，不能重复。"));
+        QVERIFY(!sink.details.last().isEmpty());
         QCOMPARE(count(QStringLiteral("TTestColor")), 2);
         QCOMPARE(f.ClientDataSetH->rowCount(), 3);
         f.Action_Cancel->trigger();

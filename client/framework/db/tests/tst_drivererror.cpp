@@ -47,24 +47,26 @@ private slots:
         QTest::addColumn<QVariantList>("binds");
         QTest::addColumn<QString>("text");
         QTest::addColumn<bool>("sqliteEnforces");
+        QTest::addColumn<QString>("field");   // the column named, whatever its letter case
         QTest::newRow("duplicate key")
             << "INSERT INTO TErrChild (ChildCode, ChildName) VALUES (?, ?)" << QVariantList{"C1", "dup"}
-            << "“ChildCode”的值已经存在，不能重复。" << true;
+            << "“ChildCode”的值已经存在，不能重复。" << true << "ChildCode";
         QTest::newRow("not null")
             << "INSERT INTO TErrChild (ChildCode, ChildName) VALUES (?, ?)" << QVariantList{"C2", QVariant()}
-            << "“ChildName”不能为空。" << true;
+            << "“ChildName”不能为空。" << true << "ChildName";
         QTest::newRow("value too long in an insert")
             << "INSERT INTO TErrChild (ChildCode, ChildName) VALUES (?, ?)" << QVariantList{"C3", "far too long"}
-            << "“ChildName”的内容超过 5 个字符。" << false;
+            << "“ChildName”的内容超过 5 个字符。" << false << "ChildName";
         QTest::newRow("value too long in an update")
             << "UPDATE TErrChild SET ChildName = ? WHERE ChildCode = ?" << QVariantList{"far too long", "C1"}
-            << "“ChildName”的内容超过 5 个字符。" << false;
+            << "“ChildName”的内容超过 5 个字符。" << false << "ChildName";
         QTest::newRow("parent missing")
             << "INSERT INTO TErrChild (ChildCode, ChildName, ParentCode) VALUES (?, ?, ?)" << QVariantList{"C4", "x", "P9"}
-            << (m_t && m_t->engine() == Engine::SQLite ? "引用的资料不存在。" : "“ParentCode”引用的资料不存在。") << true;
+            << (m_t && m_t->engine() == Engine::SQLite ? "引用的资料不存在。" : "“ParentCode”引用的资料不存在。") << true
+            << (m_t && m_t->engine() == Engine::SQLite ? "" : "ParentCode");
         QTest::newRow("still referenced")
             << "DELETE FROM TErrParent WHERE ParentCode = ?" << QVariantList{"P1"}
-            << "该记录已被其他资料引用，不能删除或修改。" << true;
+            << "该记录已被其他资料引用，不能删除或修改。" << true << "";
     }
 
     void commonFailures()
@@ -73,10 +75,12 @@ private slots:
         QFETCH(QVariantList, binds);
         QFETCH(QString, text);
         QFETCH(bool, sqliteEnforces);
+        QFETCH(QString, field);
         if (!sqliteEnforces && m_t->engine() == Engine::SQLite)
             QSKIP("SQLite keeps no column widths; the data sets check them");
         const DbError e = failureOf(db(), sql, binds);
         QCOMPARE(e.text(), text);
+        QCOMPARE(e.field().toLower(), field.toLower());
         // the driver's own words are kept for a closer look
         QVERIFY2(!e.details().isEmpty() && e.details() != e.text(), qPrintable(e.details()));
     }
