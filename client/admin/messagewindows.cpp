@@ -570,6 +570,8 @@ void TSendWorkMessage::okClicked()
 TMessageManage *ShowReceivedMessages(const QString &senderCode)
 {
     auto *w = new TMessageManage;
+    // named as when opened by name: one settings file, one set of screen texts
+    w->setObjectName(QStringLiteral("TMessageManage"));
     const QString name =
         TDM::connection().scalar(QStringLiteral("SELECT UserName FROM TSysUser WHERE UserCode = ?"), {senderCode}).toString();
     w->setOtherUser(senderCode, name);

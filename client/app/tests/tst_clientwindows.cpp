@@ -8,6 +8,7 @@
 #include "formregistry.h"
 #include "loginform.h"
 #include "mainform.h"
+#include "messagewindows.h"
 #include "navigator.h"
 #include "messages.h"
 #include "qttranslations.h"
@@ -189,6 +190,20 @@ private slots:
         login.ComboBox1->setCurrentIndex(1);
         QCOMPARE(simplifiedOnly(withChoices()), QStringList());
         login.cancelClicked();
+    }
+
+    // A received message pops up in the screen language too.
+    void receivedMessageWindowInTraditional()
+    {
+        setLanguage(QStringLiteral("2"));
+        QPointer<TMessageManage> w = ShowReceivedMessages(QStringLiteral("zhangli"));
+        setLanguage(QStringLiteral("1"));
+        QVERIFY(w);
+        const QStringList texts = visibleTexts(w);
+        w->reject();
+        QTRY_VERIFY(!w);
+        QVERIFY(texts.contains(QStringLiteral("關閉(&C)")));
+        QCOMPARE(simplifiedOnly(texts), QStringList());
     }
 
     // The navigator's pictures carry the first character of the caption shown.
