@@ -394,7 +394,7 @@ void TPreviewForm::refresh()
         return;
     const int count = pageCount();
     const int page = currentPage();
-    m_status->setText(LocalizeText(PageNumberText(page, count), ScreenLanguage()));
+    m_status->setText(PageNumberText(page, count));
     ToolButton_PriorPage->setEnabled(page > 1);
     ToolButton_NextPage->setEnabled(page < count);
     ToolButton_Print->setEnabled(!m_printing && m_hasPrinter && m_grid);

@@ -629,6 +629,29 @@ private slots:
         QVERIFY(!TPreviewForm::current());
     }
 
+    // Page numbers, on the screen and on paper, in the screen language.
+    void pageNumbersInTheScreenLanguage_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("simplified") << "1" << "第 1 页 共 1 页";
+        QTest::newRow("traditional") << "2" << "第 1 頁 共 1 頁";
+    }
+
+    void pageNumbersInTheScreenLanguage()
+    {
+        QFETCH(QString, language);
+        QFETCH(QString, text);
+        WriteSetting(QStringLiteral("VedEv.onf"), QStringLiteral("SYSTEM"), QStringLiteral("LANGUAGEID"), language);
+        SampleGrid grid(m_t->db(), 5);
+        auto form = openForm(grid);
+        const QString status = form ? form->statusText() : QString();
+        const PageRecord printed = recordPage(TGridPrinter(&grid.view, kTitle), 0);
+        WriteSetting(QStringLiteral("VedEv.onf"), QStringLiteral("SYSTEM"), QStringLiteral("LANGUAGEID"), QStringLiteral("1"));
+        QCOMPARE(status, text);
+        QVERIFY2(printed.text.contains(QString(text).remove(QLatin1Char(' '))), qPrintable(printed.text));   // drawn word by word
+    }
+
     // The preview opens large enough for a whole page at its opening zoom,
     // even where a small size was remembered.
     void opensShowingAWholePage()
