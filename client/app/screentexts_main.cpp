@@ -15,6 +15,8 @@
 #include "print/preview.h"
 #include "screentexts.h"
 #include "settings.h"
+#include "messages.h"
+#include "seldialogs.h"
 #include "showform.h"
 
 #include <QApplication>
@@ -25,6 +27,7 @@
 #include <QTemporaryDir>
 #include <QTextStream>
 #include <QTimer>
+#include <functional>
 
 using namespace qorvan;
 
@@ -47,6 +50,66 @@ int writeTexts(const QString &folder, QWidget *w)
     }
     out.sync();
     return out.status() == QSettings::NoError ? 0 : 1;
+}
+
+// Answers every box with its default: nothing may wait for a person.
+class QuietSink : public MessageSink {
+public:
+    QMessageBox::StandardButton show(QMessageBox::Icon, const QString &, const QString &, QMessageBox::StandardButtons,
+                                     QMessageBox::StandardButton defaultButton) override
+    {
+        return defaultButton;
+    }
+};
+
+// The pick lists open modally from the selection functions: each one's
+// texts are written as it comes up, and it is closed again. A list whose
+// table this database does not have yet is left for a later build.
+int writePickLists(const QString &folder)
+{
+    int failed = 0;
+    int lists = 0;
+    QTimer watch;
+    watch.setInterval(10);
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        auto *d = qobject_cast<QDialog *>(QApplication::activeModalWidget());
+        if (!d || d->property("qorvanTextsWritten").toBool())
+            return;
+        d->setProperty("qorvanTextsWritten", true);
+        failed += writeTexts(folder, d);
+        ++lists;
+        d->reject();
+    });
+    watch.start();
+    QString a, b;
+    QStringList codes;
+    const std::function<bool()> calls[] = {
+        [&] { return SelectCustomer(a, b); }, [&] { return SelectSupplier(a, b); },
+        [&] { return SelectEmployee(a, b); }, [&] { return SelectMaterial(a); },
+        [&] { return SelectStyle(a, b); }, [&] { return SelectStyleCode(a); },
+        [&] { return SelectCutBed(a); }, [&] { return SelectManufacture(a); },
+        [&] { return SelectManufDraw(a); }, [&] { return SelectManufReturn(a); },
+        [&] { return SelectPurchaseOrder(a); }, [&] { return SelectPurchaseReceive(a); },
+        [&] { return SelectPurchaseReturn(a); }, [&] { return SelectTransfer(a); },
+        [&] { return SelectAdjust(a); }, [&] { return SelectConvert(a); },
+        [&] { return SelectSendOut(a); }, [&] { return SelectSendOutReturn(a); },
+        [&] { return SelectSaleOrder(a); }, [&] { return SelectShipment(a); },
+        [&] { return SelectPacking(a); }, [&] { return SelectInvoice(a); },
+        [&] { return SelectTemplate(a); }, [&] { return SelectPurchaseOrderLines(a, codes); },
+        [&] { return SelectMRPLines(codes); }, [&] { return SelectWorkClasses(codes); },
+        [&] { return SelectEmployees(codes); }, [&] { return SelectMaterials(codes); },
+        [&] { return SelectMaterialClasses(codes); }, [&] { return SelectWareHouses(codes); },
+        [&] { return SelectProcesses(codes); },
+    };
+    for (const auto &call : calls) {
+        try {
+            call();
+        } catch (const std::exception &) {
+            // its table is not built yet
+        }
+    }
+    QTextStream(stdout) << "screen texts of " << lists << " pick lists\n";
+    return failed;
 }
 
 } // namespace
@@ -115,6 +178,10 @@ int main(int argc, char **argv)
             failed += writeTexts(folder, &preview);
             windows += 3;
         }
+        QuietSink quiet;
+        setMessageSink(&quiet);
+        failed += writePickLists(folder);
+        setMessageSink(nullptr);
         frame.close();
         QTextStream(stdout) << "screen texts of " << windows << " windows in " << folder << '\n';
     } catch (const std::exception &e) {

@@ -10,6 +10,7 @@
 #include "mainform.h"
 #include "messagewindows.h"
 #include "navigator.h"
+#include "seldialogs.h"
 #include "messages.h"
 #include "qttranslations.h"
 #include "recordingsink.h"
@@ -32,6 +33,7 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
+#include <functional>
 
 using namespace qorvan;
 
@@ -203,6 +205,45 @@ private slots:
         w->reject();
         QTRY_VERIFY(!w);
         QVERIFY(texts.contains(QStringLiteral("關閉(&C)")));
+        QCOMPARE(simplifiedOnly(texts), QStringList());
+    }
+
+    // The pick lists other windows open speak the screen language too.
+    void pickListsInTraditional_data()
+    {
+        QTest::addColumn<QString>("list");
+        for (const char *name : {"styles", "customers", "warehouses", "work classes", "material classes", "processes"})
+            QTest::newRow(name) << name;
+    }
+
+    void pickListsInTraditional()
+    {
+        QFETCH(QString, list);
+        QString code, name;
+        QStringList codes;
+        const QHash<QString, std::function<void()>> open{
+            {QStringLiteral("styles"), [&] { SelectStyle(code, name); }},
+            {QStringLiteral("customers"), [&] { SelectCustomer(code, name); }},
+            {QStringLiteral("warehouses"), [&] { SelectWareHouses(codes); }},
+            {QStringLiteral("work classes"), [&] { SelectWorkClasses(codes); }},
+            {QStringLiteral("material classes"), [&] { SelectMaterialClasses(codes); }},
+            {QStringLiteral("processes"), [&] { SelectProcesses(codes); }},
+        };
+        QStringList texts;
+        QTimer watch;
+        watch.setInterval(10);
+        connect(&watch, &QTimer::timeout, this, [&] {
+            auto *d = qobject_cast<QDialog *>(QApplication::activeModalWidget());
+            if (!d)
+                return;
+            texts = visibleTexts(d);
+            d->reject();
+        });
+        watch.start();
+        setLanguage(QStringLiteral("2"));
+        open.value(list)();
+        setLanguage(QStringLiteral("1"));
+        QVERIFY2(!texts.isEmpty(), "the list did not open");
         QCOMPARE(simplifiedOnly(texts), QStringList());
     }
 
