@@ -23,6 +23,12 @@ void tell(QWidget *parent, const QString &text)
     QMessageBox::warning(parent, QStringLiteral("提示"), text);
 }
 
+QString NoQueryItemsText(const QString &groupName)
+{
+    return datrix::Words("此窗口还没有定义查询项目（组名称：%1），无法过滤。\n请在“查询项目定义”中为它增加查询项目。")
+        .arg(groupName.isEmpty() ? datrix::Words("无") : groupName);
+}
+
 // The condition, or nothing when cancelled, failed or too long for the
 // caller's buffer: a cut condition could still be valid and quietly lose
 // rows' conditions, so it is never handed out.
@@ -34,11 +40,16 @@ QString runWizard(QApplication *app, const QString &connectionName, const QStrin
         // on the stack: each call starts afresh and leaves no window behind
         datrix::TDatrixForm form(parent);
         form.buildRows(*db, groupName);
+        if (form.rows().empty()) {
+            // an empty wizard would leave the clerk guessing
+            QMessageBox::information(parent, QStringLiteral("提示"), NoQueryItemsText(groupName));
+            return {};
+        }
         if (form.exec() != QDialog::Accepted)
             return {};
         const QString condition = form.condition();
         if (condition.size() > capacity) {
-            tell(parent, QStringLiteral("过滤条件太长（%1 个字符，最多 %2 个字符），请减少勾选的条件后重试。")
+            tell(parent, datrix::Words("过滤条件太长（%1 个字符，最多 %2 个字符），请减少勾选的条件后重试。")
                              .arg(condition.size())
                              .arg(capacity));
             return {};

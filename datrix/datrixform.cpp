@@ -5,6 +5,8 @@
 #include "db/query.h"
 
 #include <QCheckBox>
+#include <QHash>
+#include <QLocale>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QFrame>
@@ -21,6 +23,22 @@
 using namespace qorvan::db;
 
 namespace datrix {
+
+QString Words(const char *simplified)
+{
+    static const QHash<QString, QString> traditional{
+        {QStringLiteral("数据过滤小精灵"), QStringLiteral("數據過濾小精靈")},
+        {QStringLiteral("确定(&O)"), QStringLiteral("確定(&O)")},
+        {QStringLiteral("并且"), QStringLiteral("並且")},
+        {QStringLiteral("此窗口还没有定义查询项目（组名称：%1），无法过滤。\n请在“查询项目定义”中为它增加查询项目。"),
+         QStringLiteral("此窗口還沒有定義查詢項目（組名稱：%1），無法過濾。\n請在“查詢項目定義”中為它增加查詢項目。")},
+        {QStringLiteral("无"), QStringLiteral("無")},
+    };
+    const QString text = QString::fromUtf8(simplified);
+    if (QLocale().script() != QLocale::TraditionalChineseScript)
+        return text;
+    return traditional.value(text, text);
+}
 
 namespace {
 
@@ -95,7 +113,7 @@ QStringList TDatrixForm::operatorsFor(const QString &fieldType)
 TDatrixForm::TDatrixForm(QWidget *parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("TDatrixForm"));
-    setWindowTitle(QStringLiteral("数据过滤小精灵"));
+    setWindowTitle(Words("数据过滤小精灵"));
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
 
     auto *main = new QVBoxLayout(this);
@@ -116,10 +134,10 @@ TDatrixForm::TDatrixForm(QWidget *parent) : QDialog(parent)
     auto *barLayout = new QHBoxLayout(bar);
     barLayout->setContentsMargins(12, 0, 12, 0);
     barLayout->addStretch();
-    m_ok = new QPushButton(style()->standardIcon(QStyle::SP_DialogOkButton), QStringLiteral("确定(&O)"), bar);
+    m_ok = new QPushButton(style()->standardIcon(QStyle::SP_DialogOkButton), Words("确定(&O)"), bar);
     m_ok->setObjectName(QStringLiteral("BitBtn_Ok"));
     m_ok->setDefault(true);
-    m_cancel = new QPushButton(style()->standardIcon(QStyle::SP_DialogCancelButton), QStringLiteral("取消(&C)"), bar);
+    m_cancel = new QPushButton(style()->standardIcon(QStyle::SP_DialogCancelButton), Words("取消(&C)"), bar);
     m_cancel->setObjectName(QStringLiteral("BitBtn_Cancel"));
     m_cancel->setAutoDefault(false);
     for (QPushButton *b : {m_ok, m_cancel}) {
@@ -177,9 +195,9 @@ void TDatrixForm::buildRows(Database &db, const QString &groupName)
         row.op1 = new QComboBox(row.panel);
         row.op1->addItems(ops);
         row.value1 = createEditor(row, refer, row.panel);
-        row.andButton = new QRadioButton(QStringLiteral("并且"), row.panel);
+        row.andButton = new QRadioButton(Words("并且"), row.panel);
         row.andButton->setChecked(true);
-        row.orButton = new QRadioButton(QStringLiteral("或者"), row.panel);
+        row.orButton = new QRadioButton(Words("或者"), row.panel);
         row.op2 = new QComboBox(row.panel);
         row.op2->addItem(QStringLiteral(" "));
         row.op2->addItems(ops);
@@ -257,7 +275,7 @@ QWidget *TDatrixForm::createEditor(const Row &row, const std::vector<ReferEntry>
     }
     if (row.fieldType == TypeLogic) {
         auto *c = new QComboBox(parent);
-        c->addItems({QStringLiteral("否"), QStringLiteral("是")});
+        c->addItems({Words("否"), Words("是")});
         return c;
     }
     if (row.fieldType == TypeRefer) {

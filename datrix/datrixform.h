@@ -15,6 +15,11 @@ class Database;
 
 namespace datrix {
 
+// The wizard's own fixed words in the caller's script: traditional when the
+// caller's default locale is written in traditional characters (the client
+// sets it with its screen language), else simplified.
+QString Words(const char *simplified);
+
 // The wizard: one row per query item of a group; condition() joins the
 // ticked rows into a client filter text.
 class TDatrixForm : public QDialog {

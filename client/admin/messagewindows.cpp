@@ -407,9 +407,22 @@ void TMessageManageAll::showEvent(QShowEvent *e)
     if (m_backgroundDone)
         return;
     m_backgroundDone = true;
-    // a child window is activated by its area, not by the desktop
-    if (auto *sub = qobject_cast<QMdiSubWindow *>(parentWidget()))
-        connect(sub, &QMdiSubWindow::aboutToActivate, this, &TMessageManageAll::showTodaysMessages);
+    // a child window is activated by its area, not by the desktop: today's
+    // messages are taken (and marked read) when the centre becomes the
+    // active child window, not whenever the main window comes back to the
+    // front, which would take the replies that are about to pop up
+    if (auto *sub = qobject_cast<QMdiSubWindow *>(parentWidget())) {
+        if (QMdiArea *area = sub->mdiArea()) {
+            m_lastActive = area->activeSubWindow();
+            connect(area, &QMdiArea::subWindowActivated, this, [this, sub](QMdiSubWindow *now) {
+                if (!now)
+                    return;   // the whole frame lost the focus
+                if (now == sub && m_lastActive != sub)
+                    showTodaysMessages();
+                m_lastActive = now;
+            });
+        }
+    }
     showTodaysMessages();
     // the frame's background picture gives way to a plain one, and stays so
     for (QWidget *p = parentWidget(); p; p = p->parentWidget()) {
@@ -422,7 +435,8 @@ void TMessageManageAll::showEvent(QShowEvent *e)
 
 bool TMessageManageAll::event(QEvent *e)
 {
-    if (e->type() == QEvent::WindowActivate)
+    // on its own (no main window) the centre's activation is the desktop's
+    if (e->type() == QEvent::WindowActivate && !qobject_cast<QMdiSubWindow *>(parentWidget()))
         showTodaysMessages();
     return TBaseForm::event(e);
 }
@@ -553,13 +567,21 @@ void TSendWorkMessage::okClicked()
 
 // ------------------------------------------------------------------ entry points
 
-void ShowReceivedMessages(const QString &senderCode)
+TMessageManage *ShowReceivedMessages(const QString &senderCode)
 {
-    TMessageManage w;
+    auto *w = new TMessageManage;
+    // named as when opened by name: one settings file, one set of screen texts
+    w->setObjectName(QStringLiteral("TMessageManage"));
     const QString name =
         TDM::connection().scalar(QStringLiteral("SELECT UserName FROM TSysUser WHERE UserCode = ?"), {senderCode}).toString();
-    w.setOtherUser(senderCode, name);
-    w.exec();
+    w->setOtherUser(senderCode, name);
+    // modal to the user, but without a loop of its own: the caller's timers
+    // (the status-bar clock) go on running while it is open
+    w->setWindowModality(Qt::ApplicationModal);
+    w->setAttribute(Qt::WA_DeleteOnClose);
+    QObject::connect(w, &QDialog::finished, w, &QObject::deleteLater);
+    w->show();
+    return w;
 }
 
 bool SendWorkMessage(const QString &text)

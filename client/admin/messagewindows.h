@@ -2,6 +2,8 @@
 #include "baseform.h"
 #include "db/dataset.h"
 
+#include <QPointer>
+
 class QComboBox;
 class QLabel;
 class QLineEdit;
@@ -12,6 +14,7 @@ class QTabWidget;
 class QTableView;
 class QTimer;
 class QAction;
+class QMdiSubWindow;
 
 namespace qorvan {
 
@@ -108,6 +111,7 @@ private:
     db::DataSetModel *m_talkModel;
     db::DataSetModel *m_allModel;
     bool m_backgroundDone = false;
+    QPointer<QMdiSubWindow> m_lastActive;
 };
 
 // "发送消息": sends a prepared text to a chosen user.
@@ -124,8 +128,9 @@ public slots:
     void okClicked();
 };
 
-// The received-message window of one sender, shown modally and freed.
-void ShowReceivedMessages(const QString &senderCode);
+// The received-message window of one sender, modal to the user and freed
+// when closed. It returns at once: no event loop is nested in the caller.
+TMessageManage *ShowReceivedMessages(const QString &senderCode);
 // The work-message dialog with a prepared text; true when it was sent.
 bool SendWorkMessage(const QString &text);
 

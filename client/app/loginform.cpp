@@ -82,9 +82,9 @@ TNavigaterLoginForm::TNavigaterLoginForm(QWidget *parent) : TBaseDialogForm(pare
     connect(BitBtn_Cancel, &QPushButton::clicked, this, &TNavigaterLoginForm::cancelClicked);
     BitBtn_OK->setDefault(true);
 
-    const QString lang = ReadSetting(QStringLiteral(".\\lib\\VedEv.onf"), QStringLiteral("SYSTEM"),
-                                     QStringLiteral("LANGUAGEID"), QStringLiteral("1"));
+    const QString lang = ScreenLanguage();
     ComboBox1->setCurrentIndex(lang == QLatin1String("2") ? 1 : 0);
+    nameLanguages(lang);
     FillCodeNameList(ComboBox_UserCode, QStringLiteral("TSysUser"), QStringLiteral("UserCode"), Where(),
                      QStringLiteral("UserName"));
     ComboBox_UserCode->setCurrentIndex(-1);
@@ -94,6 +94,14 @@ TNavigaterLoginForm::TNavigaterLoginForm(QWidget *parent) : TBaseDialogForm(pare
 void TNavigaterLoginForm::languageChanged(int index)
 {
     ApplyScreenTexts(this, QString::number(index + 1));
+    nameLanguages(QString::number(index + 1));
+}
+
+void TNavigaterLoginForm::nameLanguages(const QString &languageId)
+{
+    // the choices themselves are written in the script chosen
+    ComboBox1->setItemText(0, LocalizeText(QStringLiteral("简体中文"), languageId));
+    ComboBox1->setItemText(1, LocalizeText(QStringLiteral("繁体中文"), languageId));
 }
 
 void TNavigaterLoginForm::okClicked()

@@ -30,6 +30,7 @@ protected:
 
 private:
     void languageChanged(int index);
+    void nameLanguages(const QString &languageId);
     int m_wrongCount = 1;
     bool m_fading = false;
 };

@@ -13,6 +13,7 @@
 #include "session.h"
 #include "settings.h"
 #include "showform.h"
+#include "windowplacement.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -173,13 +174,14 @@ void TProductSheduleForm::buildMenu()
             if (item.opens) {
                 const QString className = QString::fromLatin1(item.opens);
                 a->setData(className);
-                connect(a, &QAction::triggered, this, [className] { ShowFormByName(className); });
+                connect(a, &QAction::triggered, this, [className, a] { ShowFormByName(className, a->text()); });
             }
         }
     }
     auto item = [this](const char *name) { return findChild<QAction *>(QString::fromLatin1(name)); };
-    connect(item("N_Tile"), &QAction::triggered, m_mdi, &QMdiArea::tileSubWindows);
-    connect(item("N_Cascade"), &QAction::triggered, m_mdi, &QMdiArea::cascadeSubWindows);
+    connect(item("N_Tile"), &QAction::triggered, this, [this] { keepFrame([this] { m_mdi->tileSubWindows(); }); });
+    connect(item("N_Cascade"), &QAction::triggered, this, [this] { keepFrame([this] { m_mdi->cascadeSubWindows(); }); });
+    connect(item("N_About"), &QAction::triggered, this, &TProductSheduleForm::showAbout);
     connect(item("N_ArrangeIcons"), &QAction::triggered, this, &TProductSheduleForm::arrangeIcons);
     connect(item("N_Mail"), &QAction::triggered, this, &TProductSheduleForm::openMail);
     m_windowMenu = findChild<QMenu *>(QStringLiteral("N_Window"));
@@ -217,6 +219,46 @@ void TProductSheduleForm::fillWindowMenu()
             m_mdi->setActiveSubWindow(target);
         });
     }
+}
+
+void TProductSheduleForm::keepFrame(const std::function<void()> &arrange)
+{
+    // Qt's tiling grows the whole frame until every child fits at its
+    // smallest size; the frame keeps its size and the area scrolls instead
+    const Qt::WindowStates state = windowState();
+    const QRect frame = geometry();
+    const QRect normal = normalGeometry();
+    arrange();
+    if (windowState() != state)
+        setWindowState(state);
+    if (state & (Qt::WindowMaximized | Qt::WindowFullScreen)) {
+        if (normalGeometry() != normal && !normal.isEmpty())
+            setGeometry(normal);
+        setWindowState(state);
+    } else if (geometry() != frame) {
+        setGeometry(frame);
+    }
+}
+
+QString TProductSheduleForm::aboutText()
+{
+    QString database = QStringLiteral("（未连接）");
+    if (TDM *dm = TDM::instance()) {
+        const db::ConnectionInfo &info = dm->Connection.info();
+        database = info.engine == db::Engine::SQLite
+                       ? QStringLiteral("SQLite，") + QDir::toNativeSeparators(info.dataSource)
+                       : QStringLiteral("PostgreSQL，%1，数据库 %2").arg(info.dataSource, info.catalog)
+                             + (info.user.isEmpty() ? QString() : QStringLiteral("，用户 ") + info.user);
+    }
+    return QStringLiteral("Qorvan接单加工事务管理系统\n版本：%1\n数据库：%2")
+        .arg(QStringLiteral(QORVAN_VERSION), database);
+}
+
+void TProductSheduleForm::showAbout()
+{
+    const QString language = ScreenLanguage();
+    messageSink()->show(QMessageBox::Information, LocalizeText(QStringLiteral("关于"), language),
+                        LocalizeText(aboutText(), language), QMessageBox::Ok, QMessageBox::Ok);
 }
 
 void TProductSheduleForm::arrangeIcons()
@@ -257,10 +299,11 @@ void TProductSheduleForm::showEvent(QShowEvent *e)
     const QString file = objectName() + QStringLiteral(".onf");
     const int h = ReadSetting(file, QStringLiteral("Size"), QStringLiteral("Form.Height"), QStringLiteral("420")).toInt();
     const int w = ReadSetting(file, QStringLiteral("Size"), QStringLiteral("Form.Width"), QStringLiteral("600")).toInt();
-    resize(w > 0 ? w : 600, h > 0 ? h : 420);
+    // a size remembered on a larger screen, or a frame that grew, fits this one
+    const QRect area = VisibleArea(this);
+    setGeometry(FitInside(QRect(geometry().topLeft(), QSize(w > 0 ? w : 600, h > 0 ? h : 420)), area));
     setWindowState(windowState() | Qt::WindowMaximized);
-    ApplyScreenTexts(this, ReadSetting(QStringLiteral(".\\lib\\VedEv.onf"), QStringLiteral("SYSTEM"),
-                                       QStringLiteral("LANGUAGEID"), QStringLiteral("1")));
+    ApplyScreenTexts(this, ScreenLanguage());
     ShowFormByName(QStringLiteral("TNavigaterForm"));
 }
 
@@ -268,19 +311,32 @@ void TProductSheduleForm::TimerTick()
 {
     m_panels[3]->setText(nowText());
     const QString me = CurrentUser().UserCode;
-    if (m_polling || TMessageManage::openCount() > 0 || me.isEmpty())
+    if (m_polling || TMessageManage::openCount() > 0 || !m_senders.isEmpty() || me.isEmpty())
         return;
     m_polling = true;
     try {
         RemoveMessagesOfDeletedUsers();
-        // one window per sender; the next opens when the previous is closed
-        for (const QString &sender : UnreadSenders(me))
-            ShowReceivedMessages(sender);
+        m_senders = UnreadSenders(me);
+        showNextSender();
     } catch (const db::DbError &e) {
         // a lost connection must not raise a box every second
         statusBar()->showMessage(e.text(), Timer1->interval() * 5);
     }
     m_polling = false;
+}
+
+void TProductSheduleForm::showNextSender()
+{
+    // one window per sender; the next opens when the previous is gone, and
+    // the tick returns at once, so the clock goes on
+    while (!m_senders.isEmpty()) {
+        const QString sender = m_senders.takeFirst();
+        TMessageManage *w = nullptr;
+        if (!RunGuarded([&] { w = ShowReceivedMessages(sender); }) || !w)
+            continue;
+        connect(w, &QObject::destroyed, this, [this] { QTimer::singleShot(0, this, &TProductSheduleForm::showNextSender); });
+        return;
+    }
 }
 
 bool TProductSheduleForm::IsBareFileName(const QString &name)
@@ -293,14 +349,15 @@ void TProductSheduleForm::DispatchModule(int moduleId)
 {
     if (moduleId == 0)
         return;
-    QString type, unit;
+    QString type, unit, name;
     try {
         db::DataSet &q = TDM::instance()->Query1;
-        RunSQL(q, QStringLiteral("SELECT ModuleType, UnitName FROM TSysModule WHERE ModuleID = ?"), 1, {moduleId});
+        RunSQL(q, QStringLiteral("SELECT ModuleType, UnitName, ModuleName FROM TSysModule WHERE ModuleID = ?"), 1, {moduleId});
         if (!q.isOpen() || q.isEmpty())
             return;
         type = q.value(QStringLiteral("ModuleType")).toString().trimmed();
         unit = q.value(QStringLiteral("UnitName")).toString().trimmed();
+        name = q.value(QStringLiteral("ModuleName")).toString().trimmed();
         q.close();
     } catch (const db::DbError &e) {
         ShowInfo(e.text());
@@ -309,7 +366,7 @@ void TProductSheduleForm::DispatchModule(int moduleId)
     if (unit.isEmpty())
         return;
     if (type == QLatin1String("0"))
-        ShowFormByName(unit);
+        ShowFormByName(unit, name);
     else if (type == QLatin1String("1"))
         loadModuleLibrary(unit);
 }
@@ -384,7 +441,7 @@ void TProductSheduleForm::closeEvent(QCloseEvent *e)
         m_loggedOut = true;
         RecordLogout(CurrentUser().UserCode);
         const QString file = objectName() + QStringLiteral(".onf");
-        const QRect normal = normalGeometry();
+        const QRect normal = FitInside(normalGeometry(), VisibleArea(this));
         WriteSetting(file, QStringLiteral("Size"), QStringLiteral("Form.Height"), QString::number(normal.height()));
         WriteSetting(file, QStringLiteral("Size"), QStringLiteral("Form.Width"), QString::number(normal.width()));
     }

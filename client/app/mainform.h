@@ -2,6 +2,7 @@
 #include <QIcon>
 #include <QMainWindow>
 #include <QSqlDatabase>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -38,6 +39,8 @@ public:
 
     // A plug-in file name as the Modules folder can hold it: no folder part.
     static bool IsBareFileName(const QString &name);
+    // "关于": the program's name, version and the database it works on.
+    static QString aboutText();
 
 public slots:
     // One poll: the clock; then, unless a received-message window is open,
@@ -54,10 +57,14 @@ private:
     void buildMenu();
     void fillWindowMenu();
     void arrangeIcons();
+    // Tiles or cascades the child windows without changing the frame.
+    void keepFrame(const std::function<void()> &arrange);
+    void showAbout();
     void openMail();
     void loadModuleLibrary(const QString &unitName);
     bool closeOtherWindows();
     void releaseModules();
+    void showNextSender();
 
     QMdiArea *m_mdi;
     QMenu *m_windowMenu = nullptr;
@@ -67,6 +74,7 @@ private:
     ModuleServer *m_server;
     bool m_shown = false;
     bool m_polling = false;
+    QStringList m_senders;            // waiting for their received-message window
     bool m_loggedOut = false;
 };
 

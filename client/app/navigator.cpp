@@ -107,6 +107,7 @@ TNavigaterForm::TNavigaterForm(QWidget *parent) : TBaseForm(parent)
         static const QColor colours[] = {QColor(52, 101, 164), QColor(78, 154, 6), QColor(196, 127, 0)};
         const int group = i < 4 ? 0 : (i == 7 ? 2 : 1);
         ++i;
+        t->setProperty("tileColour", colours[group]);
         t->setIcon(TileIcon(t->text(), colours[group], 40));
         t->setIconSize(QSize(40, 40));
         t->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
@@ -114,7 +115,7 @@ TNavigaterForm::TNavigaterForm(QWidget *parent) : TBaseForm(parent)
         t->setMinimumSize(104, 68);
         const QString opens = QString::fromLatin1(b.opens);
         if (!opens.isEmpty())
-            connect(t, &QToolButton::clicked, this, [opens] { ShowFormByName(opens); });
+            connect(t, &QToolButton::clicked, this, [opens, t] { ShowFormByName(opens, t->text()); });
         made << t;
     }
     // the order of the work, left to right: template, order, schedule,
@@ -139,6 +140,14 @@ TNavigaterForm::TNavigaterForm(QWidget *parent) : TBaseForm(parent)
     place(7, 3, 6);   // messages
     grid->setRowStretch(4, 1);
     grid->setColumnStretch(7, 1);
+}
+
+void TNavigaterForm::showEvent(QShowEvent *e)
+{
+    TBaseForm::showEvent(e);
+    for (QToolButton *t : findChildren<QToolButton *>())
+        if (const QVariant c = t->property("tileColour"); c.isValid())
+            t->setIcon(TileIcon(t->text(), c.value<QColor>(), 40));
 }
 
 } // namespace qorvan

@@ -22,6 +22,10 @@ public:
         const char *opens;
     };
     static const QList<Button> &buttons();
+
+protected:
+    // the pictures follow the captions of the screen language
+    void showEvent(QShowEvent *e) override;
 };
 
 } // namespace qorvan

@@ -6,6 +6,8 @@
 #include "loginform.h"
 #include "mainform.h"
 #include "messages.h"
+#include "qttranslations.h"
+#include "screentexts.h"
 
 #include <QApplication>
 #include <QTimer>
@@ -65,6 +67,8 @@ std::unique_ptr<TDM> ConnectDataModule(const QString &udlPath)
 int RunClient(const QString &udlPath)
 {
     QApplication::setWindowIcon(ClientIcon());
+    // Qt's own buttons and dialogs in the workstation's language
+    InstallQtTranslations(ScreenLanguage());
     std::unique_ptr<TDM> dm = ConnectDataModule(udlPath);
     if (!dm)
         return 1;
@@ -82,6 +86,7 @@ int RunClient(const QString &udlPath)
         userCode = login.userCode();
     }
     LoadCurrentUser(userCode, true);
+    InstallQtTranslations(ScreenLanguage());   // the log-in may have changed it
     RegisterClientForms();
     TProductSheduleForm main;
     main.show();

@@ -1,6 +1,7 @@
 #include "baseform.h"
 #include "screentexts.h"
 #include "settings.h"
+#include "windowplacement.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -60,20 +61,21 @@ void TBaseForm::showEvent(QShowEvent *e)
         if (objectName().isEmpty())
             setObjectName(componentName());
         ExportScreenTexts(this);
-        const QString language = ReadSetting(QStringLiteral(".\\lib\\VedEv.onf"), QStringLiteral("SYSTEM"),
-                                             QStringLiteral("LANGUAGEID"), QStringLiteral("1"));
+        const QString language = ScreenLanguage();
         FormKey = componentName();
         const QString file = FormKey + QStringLiteral(".onf");
         const int h = ReadSetting(file, QStringLiteral("Size"), QStringLiteral("Form.Height"), QStringLiteral("420")).toInt();
         const int w = ReadSetting(file, QStringLiteral("Size"), QStringLiteral("Form.Width"), QStringLiteral("600")).toInt();
         const QSize wanted(w > 0 ? w : 600, h > 0 ? h : 420);
         if (auto *sub = qobject_cast<QMdiSubWindow *>(parentWidget())) {
-            // inside the main window the frame around the form takes the size
+            // inside the main window the frame around the form takes the
+            // size, and a size remembered on a larger screen fits this one
             const QSize frame = sub->size() - size();
-            resize(wanted);
-            sub->resize(wanted + frame);
+            const QRect fitted = FitInside(QRect(sub->pos(), wanted + frame), VisibleArea(sub));
+            resize(fitted.size() - frame);
+            sub->setGeometry(fitted);
         } else {
-            resize(wanted);
+            resize(FitInside(QRect(QPoint(), wanted), QRect(QPoint(), VisibleArea(this).size())).size());
         }
         ApplyScreenTexts(this, language);
     }

@@ -184,7 +184,7 @@ void TBillFormCore::CheckBill()
         QueryH->applyUpdates();
     } catch (const db::DbError &e) {
         QueryH->cancelUpdates();
-        ShowError(QStringLiteral("单据审核失败！\r错误信息是"), e.text());
+        ShowError(QStringLiteral("单据审核失败！\r错误信息是"), e);
         return;
     }
     const QString code = CurrentCode;
@@ -269,7 +269,7 @@ bool TBaseMasterDetailDBForm::saveBill()
         if (!takeTypedCode())
             return false;
     } catch (const db::DbError &e) {
-        ShowError(QStringLiteral("单据保存出错！\r错误信息是"), e.text());
+        ShowError(QStringLiteral("单据保存出错！\r错误信息是"), e);
         return false;
     }
     if (CurrentCode.isEmpty())
@@ -288,7 +288,7 @@ bool TBaseMasterDetailDBForm::saveBill()
         saveHeaderAndDetails();
     } catch (const db::DbError &e) {
         // nothing was stored: the typed controls and the lines stay as the user left them
-        ShowError(QStringLiteral("单据保存出错！\r错误信息是"), e.text());
+        ShowError(QStringLiteral("单据保存出错！\r错误信息是"), e);
         return false;
     }
     if (QueryH->isEmpty())
@@ -359,7 +359,7 @@ void TBaseBillDBForm::SaveRecord()
         storeHeader(CurrentCode);
         saveHeaderAndDetails();
     } catch (const db::DbError &e) {
-        ShowError(QStringLiteral("保存失败！提示信息是："), e.text());
+        ShowError(QStringLiteral("保存失败！提示信息是："), e);
         return;
     }
     ShowInfo(QStringLiteral("保存成功！"));

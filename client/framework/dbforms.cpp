@@ -332,6 +332,12 @@ TBaseGridDBForm::TBaseGridDBForm(QWidget *parent, const ModelFactory &makeModel)
     connect(Action_Delete, &QAction::triggered, this, &TBaseGridDBForm::deleteRecord);
     connect(Action_Refresh, &QAction::triggered, this, [this] { RunGuarded([this] { refresh(); }); });
     connect(Action_Print, &QAction::triggered, this, &TBaseGridDBForm::printGrid);
+    // 打印 also from the grid's context menu and on Ctrl+P, whatever the tool bar holds
+    Action_Print->setShortcut(QKeySequence::Print);
+    Action_Print->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    QWidget::addAction(Action_Print);
+    DBGridH->view()->setContextMenuPolicy(Qt::ActionsContextMenu);
+    DBGridH->view()->addAction(Action_Print);
     connect(DBGridH, &TDBGrid::filterRowChanged, this, &TBaseGridDBForm::applyFilterText);
 }
 
@@ -513,7 +519,17 @@ TBaseMainDBForm::TBaseMainDBForm(QWidget *parent, const ModelFactory &makeModel)
 void TBaseMainDBForm::insertRow()
 {
     ClientDataSetH->insert();
-    DBGridH->view()->setFocus();
+    QTableView *v = DBGridH->view();
+    v->setFocus();
+    // the cursor goes to the first column of the new row that takes typing
+    const int row = v->currentIndex().isValid() ? v->currentIndex().row() : ClientDataSetH->recNo();
+    for (int c = 0; v->model() && c < v->model()->columnCount(); ++c) {
+        const QModelIndex i = v->model()->index(row, c);
+        if (!v->isColumnHidden(c) && (i.flags() & (Qt::ItemIsEditable | Qt::ItemIsUserCheckable))) {
+            v->setCurrentIndex(i);
+            break;
+        }
+    }
 }
 
 bool TBaseMainDBForm::save()
@@ -527,7 +543,7 @@ bool TBaseMainDBForm::save()
         ClientDataSetH->applyUpdates();
         return true;
     } catch (const db::DbError &e) {
-        ShowError(QStringLiteral("保存失败！\r错误提示是："), e.text());
+        ShowError(QStringLiteral("保存失败！\r错误提示是："), e, DataSourceH);
         return false;
     }
 }

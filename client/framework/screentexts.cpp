@@ -8,6 +8,8 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
+#include <QDir>
 #include <QFrame>
 #include <QGroupBox>
 #include <QLabel>
@@ -17,6 +19,8 @@
 #include <QTabWidget>
 #include <QToolBar>
 #include <QToolButton>
+#include <functional>
+#include <memory>
 
 namespace qorvan {
 
@@ -36,24 +40,21 @@ QString designText(QObject *o, const char *prop, const QString &current)
     return current;
 }
 
+// The user's own settings file wins; the texts shipped with the program
+// come next; the window's own text last.
 class Texts {
 public:
-    Texts(QWidget *window, const QString &languageId)
-        : m_texts(ReadSection(window->objectName() + QStringLiteral(".onf"), QStringLiteral("LG") + languageId))
+    Texts(QWidget *window, const QString &languageId);
+    QString get(const QString &key, const QString &design)
     {
-    }
-    QString get(const QString &key, const QString &design) { return m_texts.value(key.toLower(), design); }
-    QString caption(QObject *o, const QString &current)
-    {
-        return get(o->objectName() + QStringLiteral(".C"), designText(o, kDesignC, current));
-    }
-    QString hint(QObject *o, const QString &current)
-    {
-        return get(o->objectName() + QStringLiteral(".H"), designText(o, kDesignH, current));
+        const QString k = key.toLower();
+        if (auto it = m_own.constFind(k); it != m_own.cend())
+            return *it;
+        return m_shipped.value(k, design);
     }
 
 private:
-    QHash<QString, QString> m_texts;   // by lower-case key
+    QHash<QString, QString> m_own, m_shipped;   // by lower-case key
 };
 
 void paintPanel(QWidget *w, const QColor &c)
@@ -83,54 +84,157 @@ QString designTextFor(db::DataSetModel *m, int column)
     return design.value(column);
 }
 
+Texts::Texts(QWidget *window, const QString &languageId)
+{
+    const QString file = window->objectName() + QStringLiteral(".onf");
+    const QString section = QStringLiteral("LG") + languageId;
+    m_own = ReadSection(file, section);
+    const QString folder = shippedTextsFolder();
+    if (!folder.isEmpty())
+        m_shipped = ReadSectionAt(QDir(folder).filePath(file), section);
+}
+
 } // namespace
+
+namespace {
+
+// Where a text goes and what the window was built with; the visitor gives
+// back the text to show.
+using Visitor = std::function<QString(const QString &key, const QString &design)>;
+
+// A component without a name of its own is known by its place: the nearest
+// named ancestor, its class and its number among like siblings. The shipped
+// files are made from the windows themselves, so the place is the same for
+// the writer and the reader.
+QString placeName(QObject *o, QWidget *window)
+{
+    QStringList parts;
+    for (QObject *p = o; p && p != window; p = p->parent()) {
+        if (!p->objectName().isEmpty()) {
+            parts.prepend(p->objectName());
+            break;
+        }
+        QObject *up = p->parent();
+        int n = 0;
+        if (up)
+            for (QObject *sibling : up->children()) {
+                if (sibling == p)
+                    break;
+                n += sibling->metaObject() == p->metaObject();
+            }
+        parts.prepend(QString::fromLatin1(p->metaObject()->className()).section(QLatin1String("::"), -1)
+                      + QString::number(n));
+    }
+    return parts.join(QLatin1Char('_'));
+}
+
+bool hasWords(const QString &text)
+{
+    for (const QChar c : text)
+        if (c.unicode() > 0x7f)
+            return true;
+    return false;
+}
+
+void walk(QWidget *window, const Visitor &visit, bool paint)
+{
+    static const QColor panel(253, 250, 240);
+    window->setWindowTitle(visit(window->objectName() + QStringLiteral(".C"), designText(window, kDesignC, window->windowTitle())));
+    const QList<QObject *> all = window->findChildren<QObject *>();
+    for (QObject *o : all) {
+        const bool named = !o->objectName().isEmpty();
+        const QString name = named ? o->objectName() : placeName(o, window);
+        // an unnamed part takes a text only for the words it was built with,
+        // not for figures such as a clock or a count
+        auto caption = [&](const QString &current) {
+            const QString design = designText(o, kDesignC, current);
+            return named || hasWords(design) ? visit(name + QStringLiteral(".C"), design) : design;
+        };
+        auto hint = [&](const QString &current) {
+            const QString design = designText(o, kDesignH, current);
+            return named || hasWords(design) ? visit(name + QStringLiteral(".H"), design) : design;
+        };
+        if (auto *tb = qobject_cast<QToolBar *>(o)) {
+            if (paint)
+                paintPanel(tb, panel);
+        } else if (auto *l = qobject_cast<QLabel *>(o)) {
+            l->setText(caption(l->text()));
+        } else if (auto *cb = qobject_cast<QCheckBox *>(o)) {
+            cb->setText(caption(cb->text()));
+        } else if (auto *b = qobject_cast<QAbstractButton *>(o)) {
+            b->setText(caption(b->text()));
+            b->setToolTip(hint(b->toolTip()));
+        } else if (auto *g = qobject_cast<QGroupBox *>(o)) {
+            g->setTitle(caption(g->title()));
+        } else if (auto *tabs = qobject_cast<QTabWidget *>(o)) {
+            for (int i = 0; i < tabs->count(); ++i) {
+                QWidget *page = tabs->widget(i);
+                if (!page->objectName().isEmpty())
+                    tabs->setTabText(i, visit(page->objectName() + QStringLiteral(".C"),
+                                              designText(page, kDesignC, tabs->tabText(i))));
+            }
+        } else if (qobject_cast<QComboBox *>(o) || qobject_cast<QLineEdit *>(o)) {
+            auto *w = static_cast<QWidget *>(o);
+            w->setToolTip(hint(w->toolTip()));
+        } else if (auto *a = qobject_cast<QAction *>(o)) {
+            a->setText(caption(a->text()));
+        } else if (auto *m = qobject_cast<db::DataSetModel *>(o)) {
+            if (!m->dataSet() || m->dataSet()->objectName().isEmpty())
+                continue;
+            for (int i = 0; i < m->columns().size(); ++i) {
+                const QString key = fieldComponent(m, m->columns()[i]);
+                m->setCaption(i, visit(key + QStringLiteral(".C"), designTextFor(m, i)));
+            }
+        } else if (auto *f = qobject_cast<QFrame *>(o); paint && f && named && f->objectName().startsWith(QLatin1String("Panel"))) {
+            paintPanel(f, panel);
+        }
+    }
+}
+
+QString g_shippedFolder;
+
+} // namespace
+
+QString shippedTextsFolder()
+{
+    if (!g_shippedFolder.isNull())
+        return g_shippedFolder;
+    const QDir beside(QCoreApplication::applicationDirPath());
+    if (beside.exists(QStringLiteral("lib")))
+        return beside.filePath(QStringLiteral("lib"));
+    return beside.filePath(QStringLiteral("../share/qorvan/lib"));
+}
+
+void setShippedTextsFolder(const QString &folder)
+{
+    g_shippedFolder = folder.isNull() ? QStringLiteral("") : folder;
+}
+
+QString ScreenLanguage()
+{
+    return ReadSetting(QStringLiteral(".\\lib\\VedEv.onf"), QStringLiteral("SYSTEM"), QStringLiteral("LANGUAGEID"),
+                       QStringLiteral("1"));
+}
 
 void ApplyScreenTexts(QWidget *window, const QString &languageId)
 {
     if (window->objectName().isEmpty())
         return;
     Texts t(window, languageId);
-    window->setWindowTitle(t.caption(window, window->windowTitle()));
-    static const QColor panel(253, 250, 240);
-    const QList<QObject *> all = window->findChildren<QObject *>();
-    for (QObject *o : all) {
-        if (o->objectName().isEmpty() && !qobject_cast<db::DataSetModel *>(o))
-            continue;
-        if (auto *tb = qobject_cast<QToolBar *>(o)) {
-            paintPanel(tb, panel);
-        } else if (auto *l = qobject_cast<QLabel *>(o)) {
-            l->setText(t.caption(l, l->text()));
-        } else if (auto *cb = qobject_cast<QCheckBox *>(o)) {
-            cb->setText(t.caption(cb, cb->text()));
-        } else if (auto *b = qobject_cast<QAbstractButton *>(o)) {
-            b->setText(t.caption(b, b->text()));
-            b->setToolTip(t.hint(b, b->toolTip()));
-        } else if (auto *g = qobject_cast<QGroupBox *>(o)) {
-            g->setTitle(t.caption(g, g->title()));
-        } else if (auto *tabs = qobject_cast<QTabWidget *>(o)) {
-            for (int i = 0; i < tabs->count(); ++i) {
-                QWidget *page = tabs->widget(i);
-                if (!page->objectName().isEmpty())
-                    tabs->setTabText(i, t.caption(page, tabs->tabText(i)));
-            }
-        } else if (qobject_cast<QComboBox *>(o) || qobject_cast<QLineEdit *>(o)) {
-            auto *w = static_cast<QWidget *>(o);
-            w->setToolTip(t.hint(w, w->toolTip()));
-        } else if (auto *a = qobject_cast<QAction *>(o)) {
-            a->setText(t.caption(a, a->text()));
-        } else if (auto *m = qobject_cast<db::DataSetModel *>(o)) {
-            if (!m->dataSet() || m->dataSet()->objectName().isEmpty())
-                continue;
-            for (int i = 0; i < m->columns().size(); ++i) {
-                const db::ColumnDef &c = m->columns()[i];
-                const QString key = fieldComponent(m, c);
-                const QString design = designTextFor(m, i);
-                m->setCaption(i, t.get(key + QStringLiteral(".C"), design));
-            }
-        } else if (auto *f = qobject_cast<QFrame *>(o); f && f->objectName().startsWith(QLatin1String("Panel"))) {
-            paintPanel(f, panel);
-        }
-    }
+    walk(window, [&t](const QString &key, const QString &design) { return t.get(key, design); }, true);
+}
+
+QList<ScreenText> CollectScreenTexts(QWidget *window)
+{
+    QList<ScreenText> texts;
+    if (window->objectName().isEmpty())
+        return texts;
+    walk(window, [&texts](const QString &key, const QString &design) {
+        if (!design.isEmpty())
+            texts.append({key, design});
+        return design;
+    }, false);
+    return texts;
 }
 
 void ExportScreenTexts(QWidget *window)

@@ -251,6 +251,12 @@ QHash<QString, QString> ReadSection(const QString &file, const QString &section)
     return parsed ? parsed->sections.value(section.toLower()) : Section();
 }
 
+QHash<QString, QString> ReadSectionAt(const QString &path, const QString &section)
+{
+    const auto parsed = load(path);
+    return parsed ? parsed->sections.value(section.toLower()) : Section();
+}
+
 QString ReadSetting(const QString &file, const QString &section, const QString &key, const QString &defaultValue)
 {
     const auto parsed = load(settingsPath(file));

@@ -21,6 +21,8 @@ QString settingsPath(const QString &file);
 QString ReadSetting(const QString &file, const QString &section, const QString &key, const QString &defaultValue);
 // Every key of one section, by its lower-case name.
 QHash<QString, QString> ReadSection(const QString &file, const QString &section);
+// The same for a file given by its full path (the screen texts shipped with the program).
+QHash<QString, QString> ReadSectionAt(const QString &path, const QString &section);
 void WriteSetting(const QString &file, const QString &section, const QString &key, const QString &value);
 int ReadTimerInterval();
 

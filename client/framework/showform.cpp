@@ -1,6 +1,7 @@
 #include "showform.h"
 #include "formregistry.h"
 #include "messages.h"
+#include "windowplacement.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -39,7 +40,7 @@ QWidget *FindFormByName(const QString &className)
     return nullptr;
 }
 
-QWidget *ShowFormByName(const QString &className)
+QWidget *ShowFormByName(const QString &className, const QString &caption)
 {
     if (className.isEmpty())
         return nullptr;
@@ -56,7 +57,9 @@ QWidget *ShowFormByName(const QString &className)
         return open;
     }
     if (!IsFormClassRegistered(className)) {
-        ShowInfo(NotProvidedText + QStringLiteral("（") + className + QStringLiteral("）"));
+        QString what = caption.isEmpty() ? className : caption;
+        what.remove(QLatin1Char('&'));   // a menu item's shortcut mark
+        ShowInfo(NotProvidedText + QStringLiteral("（") + what + QStringLiteral("）"));
         return nullptr;
     }
     QWidget *w = CreateFormByClassName(className);
@@ -68,6 +71,8 @@ QWidget *ShowFormByName(const QString &className)
         if (auto *d = qobject_cast<QDialog *>(w))
             QObject::connect(d, &QDialog::finished, sub, &QMdiSubWindow::close);
         w->show();
+        // wholly inside the area, wherever the area placed it
+        sub->setGeometry(FitInside(sub->geometry(), VisibleArea(sub)));
         g_host->setActiveSubWindow(sub);
     } else {
         w->show();

@@ -195,6 +195,36 @@ private slots:
         }
     }
 
+    // The wizard's fixed words in the caller's script.
+    void wordsFollowTheCallersScript_data()
+    {
+        QTest::addColumn<int>("territory");
+        QTest::addColumn<QStringList>("words");   // title, OK, and, or, logic choices
+        const QStringList simplified{"数据过滤小精灵", "确定(&O)", "并且", "或者", "否", "是"};
+        QTest::newRow("mainland") << int(QLocale::China) << simplified;
+        QTest::newRow("Taiwan") << int(QLocale::Taiwan)
+                                << QStringList{"數據過濾小精靈", "確定(&O)", "並且", "或者", "否", "是"};
+        QTest::newRow("not Chinese") << int(QLocale::UnitedStates) << simplified;
+    }
+
+    void wordsFollowTheCallersScript()
+    {
+        QFETCH(int, territory);
+        QFETCH(QStringList, words);
+        const QLocale before;
+        QLocale::setDefault(QLocale(territory == QLocale::UnitedStates ? QLocale::English : QLocale::Chinese,
+                                    QLocale::Territory(territory)));
+        TDatrixForm form;
+        form.buildRows(db(), QStringLiteral("TTestOrder"));
+        QLocale::setDefault(before);
+        const TDatrixForm::Row *logic = rowOf(form, QStringLiteral("Checked"));
+        QVERIFY(logic);
+        QStringList got{form.windowTitle(), form.findChild<QPushButton *>(QStringLiteral("BitBtn_Ok"))->text(),
+                        logic->andButton->text(), logic->orButton->text()};
+        got << entries(logic->value1).replaceInStrings(QRegularExpression(QStringLiteral("=.*$")), QString());
+        QCOMPARE(got, words);
+    }
+
     void emptyGroup()
     {
         TDatrixForm form;

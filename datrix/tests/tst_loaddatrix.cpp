@@ -127,8 +127,6 @@ private slots:
         QTest::newRow("longer than 255 in the client's buffer")
             << style << QString(300, 'x') << true << 8192 << "(StyleCode = '" + QString(300, 'x') + "')" << ""
             << 28 * 2 + 67;
-        QTest::newRow("empty group") << QByteArray("TNone") << "" << true << 255 << "" << "" << 67;
-        QTest::newRow("group in UTF-8") << QByteArray("款式") << "" << true << 255 << "" << "" << 67;
     }
 
     void result()
@@ -160,12 +158,29 @@ private slots:
         QVERIFY(formGone());
     }
 
-    void queryItemsOfTheGroupOnly()
+    // A group without query items gets a word of why, not an empty wizard.
+    void groupWithoutItemsIsExplained_data()
     {
+        QTest::addColumn<QByteArray>("group");
+        QTest::addColumn<QString>("named");
+        QTest::newRow("empty group") << QByteArray("TNone") << "TNone";
+        QTest::newRow("group in UTF-8") << QByteArray("款式") << "款式";
         // a group named like another group's condition finds nothing
+        QTest::newRow("like a condition") << QByteArray("x' OR '1'='1") << "x' OR '1'='1";
+        QTest::newRow("no group name") << QByteArray() << "无";
+    }
+
+    void groupWithoutItemsIsExplained()
+    {
+        QFETCH(QByteArray, group);
+        QFETCH(QString, named);
         Seen seen;
-        QCOMPARE(call(seen, connection(), "x' OR '1'='1", 255), QString());
-        QCOMPARE(seen.size, QSize(600, 67));
+        QCOMPARE(call(seen, connection(), group.isNull() ? nullptr : group.constData(), 255), QString());
+        QCOMPARE(seen.windows, 1);
+        QCOMPARE(seen.title, QStringLiteral("提示"));
+        QVERIFY2(seen.message.contains(QStringLiteral("没有定义查询项目")), qPrintable(seen.message));
+        QVERIFY2(seen.message.contains(QStringLiteral("（组名称：") + named + QStringLiteral("）")), qPrintable(seen.message));
+        QVERIFY(formGone());
     }
 
     void failureReachesTheUser_data()
@@ -195,9 +210,6 @@ private slots:
         // without a result buffer nothing is shown
         Seen seen = drive([&] { m_load(qApp, connection().constData(), "TStyle", nullptr, 255); });
         QCOMPARE(seen.windows, 0);
-        // no group name: the empty group
-        QCOMPARE(call(seen, connection(), nullptr, 255), QString());
-        QCOMPARE(seen.size, QSize(600, 67));
         // no application: no window, an empty text
         char16_t buffer[4] = {u'x', u'x', u'x', u'x'};
         seen = drive([&] { m_load(nullptr, connection().constData(), "TStyle", buffer, 3); });

@@ -209,7 +209,7 @@ private slots:
             test::RecordingSink sink;
             cancelNextModal();
             QVERIFY(!ConnectDataModule(udl));
-            QCOMPARE(sink.texts, QStringList{QStringLiteral("Connection.udl数据库连接文件不存在！")});
+            QCOMPARE(sink.texts, QStringList{QStringLiteral("Connection.udl数据库连接文件不存在！\n查找的位置：") + udl});
         }
         {
             db::ConnectionInfo gone;

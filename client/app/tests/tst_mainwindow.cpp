@@ -14,6 +14,7 @@
 #include "testdb.h"
 
 #include <QDesktopServices>
+#include <QScreen>
 #include <QFile>
 #include <QLocalSocket>
 #include <QMdiArea>
@@ -181,7 +182,9 @@ private slots:
                 QCOMPARE(subWindowsNamed(*w, cls), 1);
                 ++opened;
             } else {
-                QCOMPARE(sink.texts, QStringList{NotProvidedText + QStringLiteral("（") + cls + QStringLiteral("）")});
+                // named as the clerk knows it, not by its class
+                QCOMPARE(sink.texts, QStringList{NotProvidedText + QStringLiteral("（") + a->text().remove(QLatin1Char('&'))
+                                                 + QStringLiteral("）")});
                 ++announced;
             }
         }
@@ -244,7 +247,7 @@ private slots:
         QTest::newRow("zero") << 0 << "" << "";
         QTest::newRow("unknown number") << 99 << "" << "";
         QTest::newRow("window") << 1 << "" << "TMessageManageAll";
-        QTest::newRow("window not built yet") << 2 << NotProvidedText << "";
+        QTest::newRow("window not built yet") << 2 << NotProvidedText + "（排期）" << "";
         QTest::newRow("parent folder") << 4 << "模块文件名不正确：../libtestmodule.so" << "";
         QTest::newRow("sub-folder") << 5 << "模块文件名不正确：sub/libtestmodule.so" << "";
         QTest::newRow("dot dot") << 6 << "模块文件名不正确：.." << "";
@@ -395,7 +398,7 @@ private slots:
         put(QStringLiteral("ann"), QStringLiteral("me"), QStringLiteral("有空吗"));
         ModalWatcher watcher;
         w->TimerTick();
-        QCOMPARE(watcher.senders, QStringList{QStringLiteral("ann")});
+        QTRY_COMPARE(watcher.senders, QStringList{QStringLiteral("ann")});
     }
 
     void pollingOpensOneWindowPerSenderInTurn()
@@ -416,7 +419,8 @@ private slots:
             QCOMPARE(TMessageManage::openCount(), 1);
         };
         w->TimerTick();
-        QCOMPARE(watcher.senders, QStringList({"bob", "ann"}));
+        QTRY_COMPARE(watcher.senders, QStringList({"bob", "ann"}));
+        QTRY_COMPARE(TMessageManage::openCount(), 0);
         QCOMPARE(watcher.openCounts, QList<int>({1, 1}));   // one after the other
         QCOMPARE(shown, QStringList({"先到的", "后到的"}));
         QCOMPARE(count(QStringLiteral("FromUser = 'ghost'")), 2);
@@ -424,6 +428,132 @@ private slots:
         const QDateTime clock = QDateTime::fromString(w->statusText(3), QStringLiteral("yyyy-MM-dd HH:mm:ss"));
         QVERIFY(qAbs(clock.secsTo(QDateTime::currentDateTime())) < 5);
         QCOMPARE(w->statusText(1), QStringLiteral("我"));
+    }
+
+    void clockRunsWhileAReceivedMessageIsShown()
+    {
+        auto w = makeMain();
+        put(QStringLiteral("ann"), QStringLiteral("me"), QStringLiteral("等你回话"));
+        // should the tick wait for the window, this closes it after a while
+        QTimer rescue;
+        rescue.setSingleShot(true);
+        connect(&rescue, &QTimer::timeout, this, [] {
+            if (auto *m = qobject_cast<TMessageManage *>(QApplication::activeModalWidget()))
+                m->reject();
+        });
+        rescue.start(2500);
+        w->TimerTick();
+        // the tick has returned while the window is still up
+        QCOMPARE(TMessageManage::openCount(), 1);
+        auto *shown = qobject_cast<TMessageManage *>(QApplication::activeModalWidget());
+        QVERIFY(shown);
+        QCOMPARE(shown->Memo_Reply->toPlainText(), QStringLiteral("等你回话"));
+        rescue.stop();
+        w->Timer1->setInterval(50);
+        w->Timer1->start();
+        const QString before = w->statusText(3);
+        QTRY_VERIFY_WITH_TIMEOUT(w->statusText(3) != before, 3000);
+        QCOMPARE(TMessageManage::openCount(), 1);
+        QPointer<TMessageManage> gone(shown);
+        shown->reject();
+        QTRY_VERIFY(!gone);
+        w->Timer1->stop();
+    }
+
+    void repliesPopUpWithTheMessageCentreOpen()
+    {
+        auto w = makeMain();
+        w->show();
+        QVERIFY(ShowFormByName(QStringLiteral("TMessageManageAll")));
+        QApplication::setActiveWindow(w.get());
+        put(QStringLiteral("bob"), QStringLiteral("me"), QStringLiteral("鲍勃的回复"));
+        put(QStringLiteral("ann"), QStringLiteral("me"), QStringLiteral("安妮的回复"));
+        QStringList shown;
+        ModalWatcher watcher;
+        watcher.onWindow = [&](TMessageManage *m) {
+            shown << m->Memo_Reply->toPlainText();
+            // closed, and the frame comes to the front again before the next
+            m->hide();
+            QApplication::setActiveWindow(w.get());
+            QCoreApplication::processEvents();
+        };
+        w->TimerTick();   // two senders in one tick
+        QTRY_COMPARE(watcher.senders, QStringList({"bob", "ann"}));
+        QTRY_COMPARE(TMessageManage::openCount(), 0);
+        QCOMPARE(shown, QStringList({"鲍勃的回复", "安妮的回复"}));
+    }
+
+    void tilingAndCascadingKeepTheFrame_data()
+    {
+        QTest::addColumn<QString>("command");
+        QTest::newRow("tile") << "N_Tile";
+        QTest::newRow("cascade") << "N_Cascade";
+    }
+
+    void tilingAndCascadingKeepTheFrame()
+    {
+        QFETCH(QString, command);
+        auto w = makeMain();
+        w->show();
+        w->setWindowState(Qt::WindowNoState);
+        w->setGeometry(QRect(QPoint(20, 20), QSize(700, 500)));
+        const QSize frame = w->size();
+        // a dozen child windows that will not shrink below 300 × 200
+        for (int i = 0; i < 12; ++i) {
+            auto *child = new QWidget;
+            child->setMinimumSize(300, 200);
+            w->mdiArea()->addSubWindow(child)->show();
+        }
+        w->findChild<QAction *>(command)->trigger();
+        QCoreApplication::processEvents();
+        QCOMPARE(w->size(), frame);
+        qDeleteAll(w->mdiArea()->subWindowList());
+        w->close();
+        const QString file = w->objectName() + QStringLiteral(".onf");
+        QCOMPARE(ReadSetting(file, QStringLiteral("Size"), QStringLiteral("Form.Width"), QString()).toInt(), frame.width());
+        QCOMPARE(ReadSetting(file, QStringLiteral("Size"), QStringLiteral("Form.Height"), QString()).toInt(), frame.height());
+    }
+
+    void rememberedSizesComeBackOnScreen()
+    {
+        const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+        const QString mainFile = QStringLiteral("ProductSheduleForm.onf");
+        WriteSetting(mainFile, QStringLiteral("Size"), QStringLiteral("Form.Width"), QStringLiteral("9000"));
+        WriteSetting(mainFile, QStringLiteral("Size"), QStringLiteral("Form.Height"), QStringLiteral("7000"));
+        WriteSetting(QStringLiteral("TMessageManageAll.onf"), QStringLiteral("Size"), QStringLiteral("Form.Width"), QStringLiteral("5000"));
+        WriteSetting(QStringLiteral("TMessageManageAll.onf"), QStringLiteral("Size"), QStringLiteral("Form.Height"), QStringLiteral("4000"));
+        auto w = makeMain();
+        w->show();
+        QVERIFY2(screen.contains(w->normalGeometry()), qPrintable(QStringLiteral("%1x%2").arg(w->normalGeometry().width()).arg(w->normalGeometry().height())));
+        w->setWindowState(Qt::WindowNoState);
+        w->setGeometry(QRect(QPoint(0, 0), QSize(800, 560)));
+        QCoreApplication::processEvents();
+        QWidget *centre = ShowFormByName(QStringLiteral("TMessageManageAll"));
+        QVERIFY(centre);
+        auto *sub = qobject_cast<QMdiSubWindow *>(centre->parentWidget());
+        QVERIFY(sub);
+        const QRect area = w->mdiArea()->viewport()->rect();
+        QVERIFY2(area.contains(sub->geometry()), qPrintable(QStringLiteral("%1,%2 %3x%4 in %5x%6")
+                     .arg(sub->x()).arg(sub->y()).arg(sub->width()).arg(sub->height()).arg(area.width()).arg(area.height())));
+        sub->close();
+        w->close();
+        QVERIFY(ReadSetting(mainFile, QStringLiteral("Size"), QStringLiteral("Form.Width"), QString()).toInt() <= screen.width());
+    }
+
+    void aboutNamesProgramVersionAndDatabase()
+    {
+        const QString text = TProductSheduleForm::aboutText();
+        QVERIFY2(text.contains(QStringLiteral("Qorvan接单加工事务管理系统")), qPrintable(text));
+        QVERIFY2(text.contains(QStringLiteral("版本：2.0")), qPrintable(text));
+        const db::ConnectionInfo &info = db().info();
+        QVERIFY2(text.contains(info.engine == db::Engine::SQLite ? info.dataSource : info.catalog), qPrintable(text));
+        if (!info.password.isEmpty())
+            QVERIFY(!text.contains(info.password));
+        test::RecordingSink sink;
+        auto w = makeMain();
+        w->findChild<QAction *>(QStringLiteral("N_About"))->trigger();
+        QCOMPARE(sink.captions, QStringList{QStringLiteral("关于")});
+        QCOMPARE(sink.texts, QStringList{text});
     }
 
     void messagesOfDeletedUsersGoAtTheNextTick()

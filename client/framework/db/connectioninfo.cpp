@@ -156,7 +156,8 @@ ConnectionInfo ConnectionInfo::readFile(const QString &path)
 {
     QFile f(path);
     if (!f.exists())
-        throw DbError(QStringLiteral("Connection.udl数据库连接文件不存在！"));
+        throw DbError(QStringLiteral("Connection.udl数据库连接文件不存在！\n查找的位置：%1")
+                          .arg(QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath())));
     if (!f.open(QIODevice::ReadOnly))
         throw DbError(QStringLiteral("无法读取 %1：%2").arg(path, f.errorString()));
     ConnectionInfo info = parseBytes(f.readAll());

@@ -1,4 +1,5 @@
 #include "query.h"
+#include "drivererror.h"
 #include "values.h"
 
 #include <QDate>
@@ -87,14 +88,7 @@ void Query::exec(const QString &sql, const QVariantList &binds)
         }
     }
     if (!ok) {
-        const QSqlError e = m_q->lastError();
-        QString text = e.databaseText().isEmpty() ? e.text() : e.databaseText();
-        if (text.isEmpty())
-            text = QStringLiteral("未知的数据库错误");
-        // 57014: cancelled, here by the statement time-out
-        if (e.nativeErrorCode() == QLatin1String("57014"))
-            text = QStringLiteral("数据库语句执行超时，已被取消（%1）").arg(text);
-        throw DbError(text);
+        throw driverError(m_q->lastError(), m_db.engine(), sql, binds);
     }
     describe();
 }

@@ -1,5 +1,7 @@
 #include "gridprinter.h"
 #include "printtext.h"
+#include "common.h"
+#include "screentexts.h"
 
 #include <QFontMetricsF>
 #include <QHeaderView>

@@ -1,4 +1,6 @@
 #include "pagesource.h"
+#include "common.h"
+#include "screentexts.h"
 
 #include <QImage>
 #include <QPainter>
@@ -20,7 +22,8 @@ QString printError(const QPrinter &printer)
 
 QString PageNumberText(int page, int count)
 {
-    return QStringLiteral("第 %1 页 共 %2 页").arg(page).arg(count);
+    // on the screen and on paper in the workstation's script
+    return LocalizeText(QStringLiteral("第 %1 页 共 %2 页"), ScreenLanguage()).arg(page).arg(count);
 }
 
 TPageSource::~TPageSource() = default;

@@ -1,13 +1,19 @@
 #include "preview.h"
 #include "filedialogs.h"
 #include "gridprinter.h"
+#include "common.h"
 #include "messages.h"
+#include "screentexts.h"
+#include "windowplacement.h"
 
 #include <QActionGroup>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QFile>
 #include <QFileDialog>
+#include <QGraphicsItem>
+#include <QGraphicsScene>
+#include <QGraphicsView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
@@ -216,6 +222,7 @@ void TPreviewForm::setPageSource(std::shared_ptr<TPageSource> source)
     if (m_source)
         m_source->preparePrinter(*m_printer);
     Preview->updatePreview();
+    m_wantedPage = 1;   // a new layout opens at its first page
     refresh();
 }
 
@@ -242,7 +249,28 @@ int TPreviewForm::pageCount() const
 
 int TPreviewForm::currentPage() const
 {
-    return pageCount() > 0 ? Preview->currentPage() : 0;
+    const int count = pageCount();
+    if (count <= 0)
+        return 0;
+    // With several whole pages in view Qt names the last of them; the page
+    // the clerk went to stays the current one while it is wholly in view.
+    if (m_wantedPage >= 1 && m_wantedPage <= count) {
+        if (auto *view = Preview->findChild<QGraphicsView *>(); view && view->scene()) {
+            QList<QGraphicsItem *> pages;
+            for (QGraphicsItem *i : view->scene()->items(Qt::AscendingOrder))
+                if (!i->parentItem())
+                    pages << i;
+            const QRectF seen = view->mapToScene(view->viewport()->rect()).boundingRect();
+            if (pages.size() == count) {
+                // the item's rectangle takes in the page's margin and shadow
+                const QRectF page = pages[m_wantedPage - 1]->sceneBoundingRect();
+                const qreal m = page.width() * 0.02;
+                if (seen.contains(page.adjusted(m, m, -m, -m)))
+                    return m_wantedPage;
+            }
+        }
+    }
+    return Preview->currentPage();
 }
 
 QString TPreviewForm::statusText() const
@@ -271,6 +299,7 @@ void TPreviewForm::showPage(int page)
 {
     if (page < 1 || page > pageCount())
         return;
+    m_wantedPage = page;
     Preview->setCurrentPage(page);
     refresh();
 }
@@ -371,6 +400,7 @@ void TPreviewForm::printSetup()
     if (dialog.exec() != QDialog::Accepted)
         return;
     Preview->updatePreview();
+    m_wantedPage = 1;   // a new layout opens at its first page
     refresh();
 }
 
@@ -459,6 +489,32 @@ void TPreviewForm::closeEvent(QCloseEvent *e)
         return;
     }
     TBaseForm::closeEvent(e);
+}
+
+QSize TPreviewForm::wholePageSize() const
+{
+    const QSizeF page = m_printer->pageLayout().fullRectPoints().size();
+    const QRect area = VisibleArea(this);
+    if (page.isEmpty() || area.isEmpty())
+        return size();
+    // tool bar, status bar and the preview's own margins around the page
+    const int chrome = tbrMain->maximumHeight() + stbMain->sizeHint().height() + 40;
+    const int pageHeight = std::max(200, int(area.height() * 0.92) - chrome);
+    const int width = int(std::ceil(pageHeight * page.width() / page.height())) + 20;
+    return QSize(width, pageHeight + chrome).boundedTo(area.size());
+}
+
+void TPreviewForm::showEvent(QShowEvent *e)
+{
+    TBaseForm::showEvent(e);
+    if (m_sized)
+        return;
+    m_sized = true;
+    // page-shaped and as tall as the screen allows, so that the opening zoom
+    // (page width) shows a whole page
+    const QSize wanted = wholePageSize();
+    resize(wanted);
+    Splitter->setSizes({wanted.height(), tbrMain->maximumHeight()});
 }
 
 void TPreviewForm::reject()

@@ -75,17 +75,23 @@ public:
     void stopPrinting();
     // While printing: stops the job and closes once it has ended.
     void reject() override;
+    // A window size that shows one whole page of the current printer at
+    // the opening zoom, within the screen.
+    QSize wholePageSize() const;
 
 signals:
     // After each page of a running print job.
     void pagePrinted(int page, int count);
 
 protected:
+    void showEvent(QShowEvent *e) override;
     void keyPressEvent(QKeyEvent *e) override;
     void closeEvent(QCloseEvent *e) override;
     bool eventFilter(QObject *watched, QEvent *e) override;
 
 private:
+    bool m_sized = false;
+    int m_wantedPage = 1;   // the page last gone to
     QToolButton *addButton(const char *name, const QString &text, const QIcon &icon);
     void paintPreview(QPrinter *printer);
     bool runJob(QPrinter &printer);

@@ -14,6 +14,7 @@ public:
     ~RecordingSink() override { setMessageSink(nullptr); }
     QStringList texts;
     QStringList captions;
+    QStringList details;   // one per text; empty when the box had none
     QQueue<QMessageBox::StandardButton> answers;
 
     QMessageBox::StandardButton show(QMessageBox::Icon, const QString &caption, const QString &text,
@@ -21,7 +22,16 @@ public:
     {
         captions << caption;
         texts << text;
+        details << QString();
         return answers.isEmpty() ? def : answers.dequeue();
+    }
+    QMessageBox::StandardButton showDetailed(QMessageBox::Icon icon, const QString &caption, const QString &text,
+                                             const QString &detail, QMessageBox::StandardButtons buttons,
+                                             QMessageBox::StandardButton def) override
+    {
+        const QMessageBox::StandardButton b = show(icon, caption, text, buttons, def);
+        details.last() = detail;
+        return b;
     }
     QString last() const { return texts.isEmpty() ? QString() : texts.last(); }
 };

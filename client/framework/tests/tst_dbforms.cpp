@@ -220,6 +220,8 @@ private slots:
         test::RecordingSink sink;
         TTestColorForm f;
         f.show();
+        f.DataSourceH->setColumns({{QStringLiteral("ColorCode"), QStringLiteral("颜色编号")},
+                                   {QStringLiteral("ColorName"), QStringLiteral("颜色名称")}});
         f.Action_Insert->trigger();
         f.ClientDataSetH->setValue(QStringLiteral("ColorCode"), QStringLiteral("R"));
         f.ClientDataSetH->setValue(QStringLiteral("ColorName"), QStringLiteral("红"));
@@ -239,13 +241,43 @@ private slots:
         f.Action_Insert->trigger();
         f.ClientDataSetH->setValue(QStringLiteral("ColorCode"), QStringLiteral("R"));
         f.Action_Save->trigger();
-        QVERIFY(sink.last().startsWith(QStringLiteral("保存失败！\r错误提示是：")));
+        // a short text naming the field by its column title; the driver's own
+        // words in the details
+        QCOMPARE(sink.last(), QStringLiteral("保存失败！\r错误提示是：“颜色编号”的值已经存在，不能重复。"));
+        QVERIFY(!sink.details.last().isEmpty());
         QCOMPARE(count(QStringLiteral("TTestColor")), 2);
         QCOMPARE(f.ClientDataSetH->rowCount(), 3);
         f.Action_Cancel->trigger();
         sink.answers.enqueue(QMessageBox::Yes);
         f.Action_Delete->trigger();
         QCOMPARE(count(QStringLiteral("TTestColor")), 1);
+    }
+
+    void insertGoesToTheFirstEditableColumn_data()
+    {
+        QTest::addColumn<bool>("codeReadOnly");
+        QTest::addColumn<int>("column");
+        QTest::newRow("every column editable") << false << 0;
+        QTest::newRow("read-only first column") << true << 1;
+    }
+
+    void insertGoesToTheFirstEditableColumn()
+    {
+        QFETCH(bool, codeReadOnly);
+        QFETCH(int, column);
+        db().exec(QStringLiteral("INSERT INTO TTestColor VALUES ('B', '蓝'), ('R', '红')"));
+        TTestColorForm f;
+        f.show();
+        db::ColumnDef code{QStringLiteral("ColorCode"), QStringLiteral("编号")};
+        code.readOnly = codeReadOnly;
+        f.DataSourceH->setColumns({code, {QStringLiteral("ColorName"), QStringLiteral("名称")}});
+        QTableView *grid = f.DBGridH->view();
+        grid->setCurrentIndex(grid->model()->index(0, 1));   // the clerk was in the name column
+        f.Action_Insert->trigger();
+        QCOMPARE(grid->currentIndex().column(), column);
+        QCOMPARE(grid->currentIndex().row(), f.ClientDataSetH->recNo());
+        QVERIFY(f.ClientDataSetH->value(QStringLiteral("ColorCode")).toString().isEmpty());   // on the new row
+        f.Action_Cancel->trigger();
     }
 
     void refreshKeepsTheRow()
@@ -278,8 +310,17 @@ private slots:
         QVERIFY(f.ClientDataSetH->filterText().isEmpty());
     }
 
+    void printOpensThePreview_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("action") << "action";
+        QTest::newRow("Ctrl+P in the grid") << "keys";
+        QTest::newRow("grid context menu") << "menu";
+    }
+
     void printOpensThePreview()
     {
+        QFETCH(QString, how);
         db().exec(QStringLiteral("INSERT INTO TTestItem VALUES ('A', '甲', 1), ('B', '乙', 2)"));
         TTestItemListForm f;
         f.setWindowTitle(QStringLiteral("物品"));
@@ -289,7 +330,24 @@ private slots:
             pages = p->pageCount();
             p->reject();
         });
-        f.Action_Print->trigger();
+        QTableView *grid = f.DBGridH->view();
+        if (how == QLatin1String("action")) {
+            f.Action_Print->trigger();
+        } else if (how == QLatin1String("keys")) {
+            QApplication::setActiveWindow(&f);
+            QVERIFY(QTest::qWaitForWindowActive(&f));
+            grid->setFocus();
+            QTest::keyClick(grid, Qt::Key_P, Qt::ControlModifier);
+        } else {
+            // the list window's tool bar has no 打印: the grid's menu offers it
+            QCOMPARE(grid->contextMenuPolicy(), Qt::ActionsContextMenu);
+            QAction *item = nullptr;
+            for (QAction *a : grid->actions())
+                if (a->text() == QStringLiteral("打印"))
+                    item = a;
+            QVERIFY(item);
+            item->trigger();
+        }
         QCOMPARE(pages, 1);
         QVERIFY(!TPreviewForm::current());
     }

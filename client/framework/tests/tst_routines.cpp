@@ -245,6 +245,8 @@ private slots:
 
     void messageSink()
     {
+        // boxes speak the screen language; an earlier case chose traditional
+        WriteSetting(QStringLiteral("VedEv.onf"), QStringLiteral("SYSTEM"), QStringLiteral("LANGUAGEID"), QStringLiteral("1"));
         test::RecordingSink sink;
         ShowInfo(QStringLiteral("请选择用户！"));
         QCOMPARE(sink.captions.last(), QStringLiteral("提示"));

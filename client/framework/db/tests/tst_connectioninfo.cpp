@@ -144,7 +144,9 @@ private slots:
             ConnectionInfo::readFile(dir.filePath(QStringLiteral("Connection.udl")));
             QFAIL("a missing file was read");
         } catch (const DbError &e) {
-            QCOMPARE(e.text(), QStringLiteral("Connection.udl数据库连接文件不存在！"));
+            // where it was looked for, so that the clerk can put it there
+            QCOMPARE(e.text(), QStringLiteral("Connection.udl数据库连接文件不存在！\n查找的位置：")
+                                   + dir.filePath(QStringLiteral("Connection.udl")));
         }
         QFile f(dir.filePath(QStringLiteral("Connection.udl")));
         QVERIFY(f.open(QIODevice::WriteOnly));

@@ -645,6 +645,63 @@ private slots:
         QVERIFY(!TPreviewForm::current());
     }
 
+    // Page numbers, on the screen and on paper, in the screen language.
+    void pageNumbersInTheScreenLanguage_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("simplified") << "1" << "第 1 页 共 1 页";
+        QTest::newRow("traditional") << "2" << "第 1 頁 共 1 頁";
+    }
+
+    void pageNumbersInTheScreenLanguage()
+    {
+        QFETCH(QString, language);
+        QFETCH(QString, text);
+        WriteSetting(QStringLiteral("VedEv.onf"), QStringLiteral("SYSTEM"), QStringLiteral("LANGUAGEID"), language);
+        SampleGrid grid(m_t->db(), 5);
+        auto form = openForm(grid);
+        const QString status = form ? form->statusText() : QString();
+        const PageRecord printed = recordPage(TGridPrinter(&grid.view, kTitle), 0);
+        WriteSetting(QStringLiteral("VedEv.onf"), QStringLiteral("SYSTEM"), QStringLiteral("LANGUAGEID"), QStringLiteral("1"));
+        QCOMPARE(status, text);
+        QVERIFY2(printed.text.contains(QString(text).remove(QLatin1Char(' '))), qPrintable(printed.text));   // drawn word by word
+    }
+
+    // The preview opens large enough for a whole page at its opening zoom,
+    // even where a small size was remembered.
+    void opensShowingAWholePage()
+    {
+        SampleGrid grid(m_t->db(), 250);
+        grid.view.show();
+        QSize window, view;
+        QSizeF page;
+        QPrintPreviewWidget::ZoomMode zoom = QPrintPreviewWidget::CustomZoom;
+        QTimer::singleShot(0, this, [&] {
+            TPreviewForm *p = TPreviewForm::current();
+            if (!p)
+                return;
+            window = p->size();
+            if (auto *v = p->Preview->findChild<QGraphicsView *>())
+                view = v->viewport()->size();
+            page = p->printer()->pageLayout().fullRectPoints().size();
+            zoom = p->Preview->zoomMode();
+            p->reject();
+        });
+        QTimer::singleShot(10000, this, [] {
+            if (TPreviewForm *f = TPreviewForm::current())
+                f->reject();
+        });
+        PreviewGrid(&grid.view, kTitle);
+        QVERIFY(!page.isEmpty());
+        QVERIFY(window != QSize(600, 420));
+        // at fit-to-width the page's height follows the view's width
+        QCOMPARE(zoom, QPrintPreviewWidget::FitToWidth);
+        const double shownHeight = view.width() * page.height() / page.width();
+        QVERIFY2(shownHeight <= view.height() * 1.1,
+                 qPrintable(QStringLiteral("page %1 high in a view of %2x%3").arg(shownHeight).arg(view.width()).arg(view.height())));
+    }
+
     // A grid with no visible column prints its title on one page; no grid, no window.
     void nothingToShow()
     {
