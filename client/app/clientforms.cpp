@@ -7,6 +7,21 @@
 
 namespace qorvan {
 
+namespace {
+
+// Every area the client is built from: what it registers, in this order.
+struct Area {
+    void (*forms)();
+    void (*procedures)();
+};
+
+const Area kAreas[] = {
+    {RegisterAdminForms, nullptr},
+    {masterdata::registerForms, masterdata::registerProcedures},
+};
+
+} // namespace
+
 void RegisterClientForms()
 {
     static bool done = false;
@@ -14,11 +29,13 @@ void RegisterClientForms()
         return;
     done = true;
     RegisterForm<TNavigaterForm>(QStringLiteral("TNavigaterForm"));
-    RegisterAdminForms();
-    masterdata::registerForms();
-    // the database procedures each area owns
     db::registerCoreProcedures();
-    masterdata::registerProcedures();
+    for (const Area &a : kAreas) {
+        if (a.forms)
+            a.forms();
+        if (a.procedures)
+            a.procedures();
+    }
 }
 
 } // namespace qorvan

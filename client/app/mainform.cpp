@@ -1,4 +1,5 @@
 #include "mainform.h"
+#include "rights.h"
 #include "currentuser.h"
 #include "db/error.h"
 #include "dm.h"
@@ -365,10 +366,15 @@ void TProductSheduleForm::DispatchModule(int moduleId)
     }
     if (unit.isEmpty())
         return;
-    if (type == QLatin1String("0"))
-        ShowFormByName(unit, name);
-    else if (type == QLatin1String("1"))
+    if (type == QLatin1String("0")) {
+        ShowFormByName(unit, name);   // asks for the right itself
+    } else if (type == QLatin1String("1")) {
+        if (!MayUse(unit)) {
+            ShowInfo(RefusedText(name.isEmpty() ? unit : name));
+            return;
+        }
         loadModuleLibrary(unit);
+    }
 }
 
 void TProductSheduleForm::loadModuleLibrary(const QString &unitName)

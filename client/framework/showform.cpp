@@ -1,4 +1,5 @@
 #include "showform.h"
+#include "rights.h"
 #include "formregistry.h"
 #include "messages.h"
 #include "windowplacement.h"
@@ -55,6 +56,12 @@ QWidget *ShowFormByName(const QString &className, const QString &caption)
             open->activateWindow();
         }
         return open;
+    }
+    if (!MayUse(className)) {
+        QString what = caption.isEmpty() ? className : caption;
+        what.remove(QLatin1Char('&'));
+        ShowInfo(RefusedText(what));
+        return nullptr;
     }
     if (!IsFormClassRegistered(className)) {
         QString what = caption.isEmpty() ? className : caption;
