@@ -59,7 +59,7 @@ TBillFormCore::TBillFormCore(QWidget *parent) : TBaseRecordDBForm(parent)
             ToolBar->addSeparator();
     }
     Action_Query->setVisible(false);
-    connect(Action_Close, &QAction::triggered, this, &QWidget::close);
+    connect(Action_Close, &QAction::triggered, this, [this] { RunGuarded([this] { close(); }); });
     connect(Action_Insert, &QAction::triggered, this, [this] { RunGuarded([this] { newBill(); }); });
     connect(Action_Cancel, &QAction::triggered, this, [this] { RunGuarded([this] { cancelBill(); }); });
     connect(Action_Prior, &QAction::triggered, this, [this] { RunGuarded([this] { moveBill(false); }); });
@@ -222,8 +222,8 @@ TBaseMasterDetailDBForm::TBaseMasterDetailDBForm(QWidget *parent) : TBillFormCor
     DataSourceD = new db::DataSetModel(ClientDataSetD, this);
     DataSourceD->setObjectName(QStringLiteral("DataSourceD"));
     addDetailSet(ClientDataSetD);
-    connect(Action_Save, &QAction::triggered, this, &TBaseMasterDetailDBForm::saveBill);
-    connect(Action_Delete, &QAction::triggered, this, &TBaseMasterDetailDBForm::deleteBill);
+    connect(Action_Save, &QAction::triggered, this, [this] { RunGuarded([this] { saveBill(); }); });
+    connect(Action_Delete, &QAction::triggered, this, [this] { RunGuarded([this] { deleteBill(); }); });
     connect(Action_Refresh, &QAction::triggered, this, [this] {
         RunGuarded([this] { reopenHeader(QueryH->isEmpty() ? QVariant() : QueryH->value(KeyField)); });
     });
@@ -346,8 +346,8 @@ void TBaseMasterDetailDBForm::SetCheckedState(bool checked)
 
 TBaseBillDBForm::TBaseBillDBForm(QWidget *parent) : TBillFormCore(parent)
 {
-    connect(Action_Save, &QAction::triggered, this, [this] { SaveRecord(); });
-    connect(Action_Delete, &QAction::triggered, this, &TBaseBillDBForm::deleteBill);
+    connect(Action_Save, &QAction::triggered, this, [this] { RunGuarded([this] { SaveRecord(); }); });
+    connect(Action_Delete, &QAction::triggered, this, [this] { RunGuarded([this] { deleteBill(); }); });
     connect(Action_Refresh, &QAction::triggered, this, [this] { RunGuarded([this] { reopenHeader(QVariant()); }); });
 }
 

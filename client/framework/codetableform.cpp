@@ -38,10 +38,6 @@ TCodeTableForm::TCodeTableForm(const CodeTableDesc &desc, QWidget *parent)
 {
     setObjectName(desc.className);
     setWindowTitle(desc.caption);
-    if (!desc.parentField.isEmpty()) {
-        disconnect(Action_Save, &QAction::triggered, this, &TBaseMainDBForm::save);
-        connect(Action_Save, &QAction::triggered, this, &TCodeTableForm::saveTree);
-    }
 }
 
 void TCodeTableForm::InitDataSets()
@@ -52,8 +48,7 @@ void TCodeTableForm::InitDataSets()
     WhereClause.orderBy = m_desc.orderBy;
     model()->setColumns(m_desc.columns);
     for (const LookupDef &l : m_desc.lookups)
-        model()->addLookup(l.field, l.codeField,
-                           readChoices(TDM::connection(), l.sql, l.codeColumn, l.nameColumn));
+        model()->addLookup(TDM::connection(), l);
 }
 
 void TCodeTableForm::openData()
@@ -81,20 +76,22 @@ QString TCodeTableForm::classInCycle() const
     return {};
 }
 
-void TCodeTableForm::saveTree()
+bool TCodeTableForm::save()
 {
+    if (m_desc.parentField.isEmpty())
+        return TBaseMainDBForm::save();
     // as save does: an open editor hands over its text first
     if (QWidget *w = QApplication::focusWidget(); w && DBGridH->view()->isAncestorOf(w))
         DBGridH->view()->setFocus();
     if (!RunGuarded([this] { ClientDataSetH->checkBrowseMode(); }))
-        return;
+        return false;
     const QString looped = classInCycle();
     if (!looped.isEmpty()) {
         ShowError(QStringLiteral("保存失败！\r错误提示是："),
                   QStringLiteral("分类 %1 的上级分类编号指向它自己或它的下级分类。").arg(looped));
-        return;
+        return false;
     }
-    save();
+    return TBaseMainDBForm::save();
 }
 
 void RegisterCodeTableForms(const QList<CodeTableDesc> &descs)

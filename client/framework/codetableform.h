@@ -4,16 +4,6 @@
 
 namespace qorvan {
 
-// A look-up column: it shows the name, from the rows of sql, of the code
-// stored in codeField.
-struct LookupDef {
-    QString field;
-    QString codeField;
-    QString sql;
-    QString codeColumn;
-    QString nameColumn;
-};
-
 // What one code-table window is: its class name, caption, table, key,
 // columns and the few extras some tables need.
 struct CodeTableDesc {
@@ -42,13 +32,13 @@ public:
     TCodeTableForm(const CodeTableDesc &desc, QWidget *parent = nullptr);
     const CodeTableDesc &desc() const { return m_desc; }
     LookupModel *model() const { return static_cast<LookupModel *>(DataSourceH); }
+    bool save() override;   // a class tree is checked for loops first
 
 protected:
     void InitDataSets() override;
     void openData() override;
 
 private:
-    void saveTree();
     QString classInCycle() const;
 
     const CodeTableDesc &m_desc;

@@ -185,7 +185,7 @@ TBaseEditDBForm::TBaseEditDBForm(QWidget *parent) : TBaseRecordDBForm(parent)
                 KeyEdit->setFocus();
         });
     });
-    connect(Action_Cancel, &QAction::triggered, this, &QDialog::reject);
+    connect(Action_Cancel, &QAction::triggered, this, [this] { RunGuarded([this] { reject(); }); });
 }
 
 void TBaseEditDBForm::openData()
@@ -265,31 +265,21 @@ bool EditRecordDialog(const QString &className, bool newRecord, const QVariant &
 
 // ------------------------------------------------------------ TBaseGridDBForm
 
-namespace {
-
-// The parts every grid window has: a tool bar over the grid, and the one
-// data set behind it with its model.
-struct GridParts {
-    QVBoxLayout *layout;
-    QToolBar *toolBar;
-    TDBGrid *grid;
-    db::DataSet *data;
-    db::DataSetModel *model;
-};
-
-GridParts buildGridWindow(QWidget *w, const ModelFactory &makeModel = {})
+GridParts BuildGridParts(QWidget *w, bool withToolBar, const ModelFactory &makeModel)
 {
-    w->setAttribute(Qt::WA_DeleteOnClose);
     GridParts p;
     p.layout = new QVBoxLayout(w);
     p.layout->setContentsMargins(0, 0, 0, 0);
     p.layout->setSpacing(0);
-    p.toolBar = new QToolBar(w);
-    p.toolBar->setObjectName(QStringLiteral("ToolBar"));
-    p.toolBar->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    p.toolBar = nullptr;
+    if (withToolBar) {
+        p.toolBar = new QToolBar(w);
+        p.toolBar->setObjectName(QStringLiteral("ToolBar"));
+        p.toolBar->setToolButtonStyle(Qt::ToolButtonTextOnly);
+        p.layout->addWidget(p.toolBar);
+    }
     p.grid = new TDBGrid(w);
     p.grid->setObjectName(QStringLiteral("DBGridH"));
-    p.layout->addWidget(p.toolBar);
     p.layout->addWidget(p.grid, 1);
     p.data = new db::DataSet(w);
     p.data->setObjectName(QStringLiteral("ClientDataSetH"));
@@ -297,8 +287,6 @@ GridParts buildGridWindow(QWidget *w, const ModelFactory &makeModel = {})
     p.model->setObjectName(QStringLiteral("DataSourceH"));
     return p;
 }
-
-} // namespace
 
 db::ColumnDef Column(const char *field, const char *caption, int width, bool readOnly)
 {
@@ -317,7 +305,8 @@ db::DataSetModel *MakeLookupModel(db::DataSet *ds, QObject *owner)
 
 TBaseGridDBForm::TBaseGridDBForm(QWidget *parent, const ModelFactory &makeModel) : TBaseDBForm(parent)
 {
-    const GridParts p = buildGridWindow(this, makeModel);
+    setAttribute(Qt::WA_DeleteOnClose);
+    const GridParts p = BuildGridParts(this, true, makeModel);
     ToolBar = p.toolBar;
     DBGridH = p.grid;
     ClientDataSetH = QueryH = p.data;
@@ -328,10 +317,10 @@ TBaseGridDBForm::TBaseGridDBForm(QWidget *parent, const ModelFactory &makeModel)
     Action_Refresh = addAction(nullptr, "Action_Refresh", QStringLiteral("刷新"));
     Action_Filter = addAction(nullptr, "Action_Filter", QStringLiteral("过滤"));
     Action_Print = addAction(nullptr, "Action_Print", QStringLiteral("打印"));
-    connect(Action_Close, &QAction::triggered, this, &QWidget::close);
-    connect(Action_Delete, &QAction::triggered, this, &TBaseGridDBForm::deleteRecord);
+    connect(Action_Close, &QAction::triggered, this, [this] { RunGuarded([this] { close(); }); });
+    connect(Action_Delete, &QAction::triggered, this, [this] { RunGuarded([this] { deleteRecord(); }); });
     connect(Action_Refresh, &QAction::triggered, this, [this] { RunGuarded([this] { refresh(); }); });
-    connect(Action_Print, &QAction::triggered, this, &TBaseGridDBForm::printGrid);
+    connect(Action_Print, &QAction::triggered, this, [this] { RunGuarded([this] { printGrid(); }); });
     // 打印 also from the grid's context menu and on Ctrl+P, whatever the tool bar holds
     Action_Print->setShortcut(QKeySequence::Print);
     Action_Print->setShortcutContext(Qt::WidgetWithChildrenShortcut);
@@ -437,11 +426,10 @@ TBaseListDBForm::TBaseListDBForm(QWidget *parent, const ModelFactory &makeModel)
 
     connect(Action_Insert, &QAction::triggered, this, [this] { RunGuarded([this] { insertRecord(); }); });
     connect(Action_Edit, &QAction::triggered, this, [this] { RunGuarded([this] { editRecord(); }); });
-    connect(Action_Filter, &QAction::triggered, this, &TBaseListDBForm::filterByWizard);
+    connect(Action_Filter, &QAction::triggered, this, [this] { RunGuarded([this] { filterByWizard(); }); });
     connect(DBGridH, &TDBGrid::doubleClicked, Action_Edit, &QAction::trigger);
-    connect(EXCEL1, &QAction::triggered, this, [this] { exportByMenu(1); });
-    connect(txt1, &QAction::triggered, this, [this] { exportByMenu(2); });
-    connect(htm1, &QAction::triggered, this, [this] { exportByMenu(3); });
+    for (auto [item, tag] : {std::pair{EXCEL1, 1}, std::pair{txt1, 2}, std::pair{htm1, 3}})
+        connect(item, &QAction::triggered, this, [this, tag] { RunGuarded([this, tag] { exportByMenu(tag); }); });
 }
 
 void TBaseListDBForm::insertRecord()
@@ -512,8 +500,8 @@ TBaseMainDBForm::TBaseMainDBForm(QWidget *parent, const ModelFactory &makeModel)
     ToolBar->addSeparator();
     ToolBar->addAction(Action_Print);
     connect(Action_Insert, &QAction::triggered, this, [this] { RunGuarded([this] { insertRow(); }); });
-    connect(Action_Save, &QAction::triggered, this, &TBaseMainDBForm::save);
-    connect(Action_Cancel, &QAction::triggered, this, &TBaseMainDBForm::cancelEdits);
+    connect(Action_Save, &QAction::triggered, this, [this] { RunGuarded([this] { save(); }); });
+    connect(Action_Cancel, &QAction::triggered, this, [this] { RunGuarded([this] { cancelEdits(); }); });
 }
 
 void TBaseMainDBForm::insertRow()
@@ -568,7 +556,8 @@ void TBaseMainDBForm::closeEvent(QCloseEvent *e)
 
 TBaseStatForm::TBaseStatForm(QWidget *parent) : TBaseForm(parent)
 {
-    const GridParts p = buildGridWindow(this);
+    setAttribute(Qt::WA_DeleteOnClose);
+    const GridParts p = BuildGridParts(this, true);
     ToolBar = p.toolBar;
     DBGridH = p.grid;
     ClientDataSetH = QueryH = p.data;
@@ -603,15 +592,21 @@ TBaseStatForm::TBaseStatForm(QWidget *parent) : TBaseForm(parent)
     Action_Print = add("Action_Print", "打印");
     Action_Filter->setEnabled(false);
     Action_Preview->setEnabled(false);
-    connect(Action_Close, &QAction::triggered, this, &QWidget::close);
-    connect(Action_Print, &QAction::triggered, this, [this] { PreviewGrid(DBGridH->view(), windowTitle(), this); });
+    connect(Action_Close, &QAction::triggered, this, [this] { RunGuarded([this] { close(); }); });
+    connect(Action_Print, &QAction::triggered, this, [this] {
+        RunGuarded([this] { PreviewGrid(DBGridH->view(), windowTitle(), this); });
+    });
     connect(Action_Prior, &QAction::triggered, this, [this] {
-        if (ClientDataSetH->isOpen())
-            ClientDataSetH->prior();
+        RunGuarded([this] {
+            if (ClientDataSetH->isOpen())
+                ClientDataSetH->prior();
+        });
     });
     connect(Action_Next, &QAction::triggered, this, [this] {
-        if (ClientDataSetH->isOpen())
-            ClientDataSetH->next();
+        RunGuarded([this] {
+            if (ClientDataSetH->isOpen())
+                ClientDataSetH->next();
+        });
     });
     connect(Action_Query, &QAction::triggered, this, [this] {
         RunGuarded([this] {

@@ -18,12 +18,24 @@ class QLineEdit;
 class QMenu;
 class QToolBar;
 class QToolButton;
+class QVBoxLayout;
 
 namespace qorvan {
 
 // Makes the model of a window's grid over its data set.
 using ModelFactory = std::function<db::DataSetModel *(db::DataSet *ds, QObject *owner)>;
 db::DataSetModel *MakeLookupModel(db::DataSet *ds, QObject *owner);
+// The parts every grid window has: an optional tool bar over the grid, and
+// the one data set behind it with its model, in a fresh vertical layout.
+struct GridParts {
+    QVBoxLayout *layout;
+    QToolBar *toolBar;   // nullptr when not asked for
+    TDBGrid *grid;
+    db::DataSet *data;
+    db::DataSetModel *model;
+};
+GridParts BuildGridParts(QWidget *w, bool withToolBar, const ModelFactory &makeModel = {});
+
 // A grid column: field, caption, width in pixels, read-only.
 db::ColumnDef Column(const char *field, const char *caption, int width, bool readOnly = false);
 
@@ -180,7 +192,7 @@ public:
     db::DataSet *QueryEdit;        // for the subclass's own queries
 
     void insertRow();
-    bool save();
+    virtual bool save();
     void cancelEdits();
 
 protected:

@@ -63,6 +63,27 @@ void LookupModel::addLookup(const QString &field, const QString &codeField, cons
     endResetModel();
 }
 
+void LookupModel::addLookup(db::Database &db, const LookupDef &lookup)
+{
+    addLookup(lookup.field, lookup.codeField, readChoices(db, lookup.sql, lookup.codeColumn, lookup.nameColumn));
+}
+
+void FillLookupField(db::Database &db, db::DataSet &ds, const LookupDef &lookup)
+{
+    QHash<QString, QString> names;
+    for (const Choice &c : readChoices(db, lookup.sql, lookup.codeColumn, lookup.nameColumn))
+        names.insert(c.code, c.name);
+    const int key = ds.fieldIndex(lookup.codeField);
+    const int target = ds.fieldIndex(lookup.field);
+    if (key < 0 || target < 0)
+        return;
+    for (int r = 0; r < ds.rowCount(); ++r) {
+        ds.moveTo(r);
+        ds.setValue(target, names.value(ds.value(key).toString()));
+    }
+    ds.mergeChangeLog();   // display values only: nothing to write
+}
+
 const LookupModel::Lookup *LookupModel::lookupOf(int column) const
 {
     if (column < 0 || column >= columns().size() || fieldOfColumn(column) >= 0)

@@ -18,6 +18,16 @@ struct Choice {
     QColor colour;   // invalid: no swatch
 };
 
+// A look-up column: it shows the name, from the rows of sql (SQL text from
+// the code, never typed), of the code stored in codeField.
+struct LookupDef {
+    QString field;
+    QString codeField;
+    QString sql;
+    QString codeColumn;
+    QString nameColumn;
+};
+
 // Reads code and name (and, when colourColumn is given, a stored colour
 // value) from the rows of a code-table query.
 QList<Choice> readChoices(db::Database &db, const QString &sql, const QString &codeColumn, const QString &nameColumn,
@@ -41,6 +51,7 @@ public:
     // The column named field shows the name of the choice whose code is in
     // codeField; editing it stores the chosen code there.
     void addLookup(const QString &field, const QString &codeField, const QList<Choice> &choices);
+    void addLookup(db::Database &db, const LookupDef &lookup);
     // The column of this field shows a swatch of its stored colour value.
     void setColourField(const QString &field) { m_colourField = field; }
 
@@ -86,6 +97,10 @@ public:
 signals:
     void buttonClicked(const QModelIndex &index);
 };
+
+// Pick lists filter and search by the looked-up name too: there the name is
+// copied into a client-only field of each row (nothing to write).
+void FillLookupField(db::Database &db, db::DataSet &ds, const LookupDef &lookup);
 
 // Gives the view the look-up delegate and hides the columns of the given fields.
 void setUpGrid(QTableView *view, const QStringList &hiddenFields);

@@ -98,6 +98,9 @@ bool RunGuarded(const std::function<void()> &command)
         ShowInfo(e.text(), e.details());
     } catch (const std::exception &e) {
         ShowInfo(QString::fromLocal8Bit(e.what()));
+    } catch (...) {
+        // nothing may leave a slot: Qt cannot carry an exception through its event loop
+        ShowInfo(QStringLiteral("发生了未知的错误，操作没有完成。"));
     }
     return false;
 }

@@ -1,4 +1,5 @@
 #include "seldialogs.h"
+#include "dbforms.h"
 #include "db/query.h"
 #include "db/values.h"
 #include "dm.h"
@@ -86,16 +87,15 @@ QStringList tickedCodes(const db::DataSet &ds, const QString &tickField, const Q
 TSelDialogForm::TSelDialogForm(QWidget *parent) : TBaseForm(parent)
 {
     setModal(true);
-    m_layout = new QVBoxLayout(this);
-    DBGridH = new TDBGrid(this);
-    DBGridH->setObjectName(QStringLiteral("DBGridH"));
+    const GridParts p = BuildGridParts(this, false);
+    m_layout = p.layout;
+    m_layout->setContentsMargins(9, 9, 9, 9);
+    m_layout->setSpacing(6);
+    DBGridH = p.grid;
     DBGridH->setFilterRowVisible(true);
-    ClientDataSetH = new db::DataSet(this);
-    ClientDataSetH->setObjectName(QStringLiteral("ClientDataSetH"));
-    QueryH = ClientDataSetH;
-    DataSourceH = new db::DataSetModel(ClientDataSetH, this);
+    ClientDataSetH = QueryH = p.data;
+    DataSourceH = p.model;
     DataSourceH->setOddRowColour(QColor(221, 221, 255));
-    m_layout->addWidget(DBGridH, 1);
     auto *bar = new QHBoxLayout;
     auto *label = new QLabel(QStringLiteral("智能查询"), this);
     label->setObjectName(QStringLiteral("Label_Search"));
@@ -135,25 +135,11 @@ void TSelDialogForm::OpenData()
         sql += QStringLiteral(" Where ") + WhereClause.text;
     if (!WhereClause.orderBy.isEmpty())
         sql += QStringLiteral(" Order By ") + WhereClause.orderBy;
-    for (const SelLookup &l : Lookups)
+    for (const LookupDef &l : Lookups)
         ClientDataSetH->addField(l.field, QMetaType::QString);
     ClientDataSetH->open(TDM::connection(), sql, WhereClause.binds);
-    for (const SelLookup &l : Lookups) {
-        QHash<QString, QString> names;
-        db::Query q(TDM::connection());
-        q.exec(l.sql);
-        while (q.next())
-            names.insert(q.value(0).toString(), q.value(1).toString());
-        const int key = ClientDataSetH->fieldIndex(l.keyField);
-        const int target = ClientDataSetH->fieldIndex(l.field);
-        if (key < 0 || target < 0)
-            continue;
-        for (int r = 0; r < ClientDataSetH->rowCount(); ++r) {
-            ClientDataSetH->moveTo(r);
-            ClientDataSetH->setValue(target, names.value(ClientDataSetH->value(key).toString()));
-        }
-        ClientDataSetH->mergeChangeLog();   // display values only: nothing to write
-    }
+    for (const LookupDef &l : Lookups)
+        FillLookupField(TDM::connection(), *ClientDataSetH, l);
     ClientDataSetH->first();
     if (DBGridH->model() != DataSourceH)
         DBGridH->setModel(DataSourceH);
@@ -164,7 +150,7 @@ bool TSelDialogForm::smartSearch(const QString &text)
     if (text.isEmpty() || !ClientDataSetH->isOpen())
         return false;
     QStringList looked;
-    for (const SelLookup &l : Lookups)
+    for (const LookupDef &l : Lookups)
         looked << l.field.toLower();
     const auto &cols = DataSourceH->columns();
     for (int c = 0; c < cols.size(); ++c) {
@@ -269,15 +255,15 @@ struct SinglePick {
     const char *caption;
     const char *table;
     const char *where;
-    QList<SelLookup> lookups;
+    QList<LookupDef> lookups;
     bool searchFocus = false;
 };
 
-const SelLookup kStyle{QStringLiteral("Select StyleCode,StyleName From TStyle"), QStringLiteral("StyleCode"), QStringLiteral("StyleName")};
-const SelLookup kCustomer{QStringLiteral("Select CompanyCode,CompanyName From TCustomer"), QStringLiteral("CompanyCode"), QStringLiteral("CompanyName")};
-const SelLookup kSupplier{QStringLiteral("Select CompanyCode,CompanyName From TSupplier"), QStringLiteral("CompanyCode"), QStringLiteral("CompanyName")};
-const SelLookup kWareHouse{QStringLiteral("Select WareHouseCode,WareHouseName From TWareHouse"), QStringLiteral("WareHouseCode"), QStringLiteral("WareHouseName")};
-const SelLookup kWorkClass{QStringLiteral("Select WorkClassCode,WorkClassName From TWorkClass"), QStringLiteral("WorkClassCode"), QStringLiteral("WorkClassName")};
+const LookupDef kStyle{QStringLiteral("StyleName"), QStringLiteral("StyleCode"), QStringLiteral("Select StyleCode,StyleName From TStyle"), QStringLiteral("StyleCode"), QStringLiteral("StyleName")};
+const LookupDef kCustomer{QStringLiteral("CompanyName"), QStringLiteral("CompanyCode"), QStringLiteral("Select CompanyCode,CompanyName From TCustomer"), QStringLiteral("CompanyCode"), QStringLiteral("CompanyName")};
+const LookupDef kSupplier{QStringLiteral("CompanyName"), QStringLiteral("CompanyCode"), QStringLiteral("Select CompanyCode,CompanyName From TSupplier"), QStringLiteral("CompanyCode"), QStringLiteral("CompanyName")};
+const LookupDef kWareHouse{QStringLiteral("WareHouseName"), QStringLiteral("WareHouseCode"), QStringLiteral("Select WareHouseCode,WareHouseName From TWareHouse"), QStringLiteral("WareHouseCode"), QStringLiteral("WareHouseName")};
+const LookupDef kWorkClass{QStringLiteral("WorkClassName"), QStringLiteral("WorkClassCode"), QStringLiteral("Select WorkClassCode,WorkClassName From TWorkClass"), QStringLiteral("WorkClassCode"), QStringLiteral("WorkClassName")};
 
 std::unique_ptr<TSelDialogForm> makeDialog(const SinglePick &s)
 {

@@ -2,6 +2,7 @@
 #include "baseform.h"
 #include "common.h"
 #include "dbgrid.h"
+#include "lookupmodel.h"
 
 class QComboBox;
 class QLabel;
@@ -10,14 +11,6 @@ class QListWidget;
 class QVBoxLayout;
 
 namespace qorvan {
-
-// A column looked up from another table for display: the rows' keyField is
-// matched to the lookup's first column and its second column is shown.
-struct SelLookup {
-    QString sql;        // two columns: code, name (from code, never typed)
-    QString keyField;   // the listed table's column holding the code
-    QString field;      // the client-only column that shows the name
-};
 
 // A modal pick list over one table or view: smart search, filter row,
 // every other row coloured; Enter or a double click picks the row.
@@ -28,7 +21,7 @@ public:
 
     QString TableName;
     Where WhereClause;
-    QList<SelLookup> Lookups;
+    QList<LookupDef> Lookups;   // names shown beside stored codes
     TDBGrid *DBGridH;
     db::DataSet *ClientDataSetH;
     db::DataSet *QueryH;

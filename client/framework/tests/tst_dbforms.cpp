@@ -1,4 +1,6 @@
 #include "dbforms.h"
+#include "rights.h"
+#include "showform.h"
 #include "dm.h"
 #include "formregistry.h"
 #include "gridexport.h"
@@ -213,6 +215,56 @@ private slots:
         test::RecordingSink sink;
         QVERIFY(!EditRecordDialog(QStringLiteral("TNoSuchForm"), true));
         QCOMPARE(sink.texts, QStringList{QStringLiteral("窗体类没有注册！")});
+    }
+
+    // The one rights hook: a refused window does not open and says why.
+    void rightsHookRefusesAWindow()
+    {
+        test::RecordingSink sink;
+        RegisterForm<TTestColorForm>(QStringLiteral("TTestColorForm"));
+        QStringList asked;
+        SetRightsCheck([&](const QString &cls, Right r) {
+            asked << cls;
+            return !(cls == QLatin1String("TTestColorForm") && r == Right::Browse);
+        });
+        QWidget *w = ShowFormByName(QStringLiteral("TTestColorForm"), QStringLiteral("测试颜色"));
+        SetRightsCheck({});
+        QVERIFY(!w);
+        QCOMPARE(asked, QStringList{QStringLiteral("TTestColorForm")});
+        QCOMPARE(sink.last(), RefusedText(QStringLiteral("测试颜色")));
+        // with no check set, everyone may
+        QVERIFY(MayUse(QStringLiteral("TTestColorForm"), Right::Delete));
+    }
+
+    // Whatever a handler throws is shown; nothing leaves the slot.
+    void handlersRunGuarded_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::newRow("database error") << 0;
+        QTest::newRow("standard exception") << 1;
+        QTest::newRow("anything else") << 2;
+    }
+
+    void handlersRunGuarded()
+    {
+        QFETCH(int, kind);
+        test::RecordingSink sink;
+        TTestColorForm f;
+        f.show();
+        f.ClientDataSetH->beforePost = [kind](db::DataSet &) {
+            if (kind == 0)
+                throw db::DbError(QStringLiteral("拒绝"));
+            if (kind == 1)
+                throw std::runtime_error("refused");
+            throw 42;
+        };
+        f.Action_Insert->trigger();
+        f.ClientDataSetH->setValue(QStringLiteral("ColorCode"), QStringLiteral("X"));
+        f.Action_Save->trigger();   // posting the row is refused
+        QVERIFY(!sink.texts.isEmpty());
+        QCOMPARE(count(QStringLiteral("TTestColor")), 0);
+        f.ClientDataSetH->beforePost = nullptr;
+        f.ClientDataSetH->cancel();
     }
 
     void codeTableSaveCancelDelete()
