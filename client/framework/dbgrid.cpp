@@ -133,13 +133,41 @@ void TDBGrid::setModel(db::DataSetModel *model)
     });
     connect(ds, &db::DataSet::rowChanged, this, &TDBGrid::updateSums);
     connect(ds, &db::DataSet::rowRemoved, this, &TDBGrid::updateSums);
-    connect(model, &QAbstractItemModel::modelReset, this, &TDBGrid::rebuildStrips);
-    const QList<db::ColumnDef> &cols = model->columns();
-    for (int c = 0; c < cols.size(); ++c)
-        if (cols[c].width > 0)
-            m_view->setColumnWidth(c, cols[c].width);
+    // a reset lays the header out afresh: widths are kept across reloads
+    connect(model, &QAbstractItemModel::modelAboutToBeReset, this, [this] {
+        m_widthsFor.clear();
+        m_widths.clear();
+        for (int c = 0; c < m_model->columns().size(); ++c) {
+            m_widthsFor << m_model->columns()[c].field;
+            m_widths << m_view->columnWidth(c);
+        }
+    });
+    connect(model, &QAbstractItemModel::modelReset, this, [this] {
+        applyColumnWidths();
+        rebuildStrips();
+    });
+    m_widthsFor.clear();
+    m_widths.clear();
+    applyColumnWidths();
     rebuildStrips();
     followCursor(ds->recNo());
+}
+
+void TDBGrid::applyColumnWidths()
+{
+    // the same columns as before the reset keep what they had (and what the
+    // user dragged); other columns take their defined widths
+    const QList<db::ColumnDef> &cols = m_model->columns();
+    QStringList fields;
+    for (const db::ColumnDef &c : cols)
+        fields << c.field;
+    const bool same = fields == m_widthsFor;
+    for (int c = 0; c < cols.size(); ++c) {
+        if (same && m_widths.value(c) > 0)
+            m_view->setColumnWidth(c, m_widths[c]);
+        else if (cols[c].width > 0)
+            m_view->setColumnWidth(c, cols[c].width);
+    }
 }
 
 void TDBGrid::followCursor(int row)

@@ -48,6 +48,7 @@ private:
     void rebuildStrips();
     void updateSums();
     void followCursor(int row);
+    void applyColumnWidths();
 
     QTableView *m_view;
     ColumnStrip *m_filterStrip;
@@ -57,6 +58,8 @@ private:
     QList<QLabel *> m_sums;
     QStringList m_sumFields;
     QString m_lastSearch;
+    QStringList m_widthsFor;   // the columns shown before a reset, and their widths
+    QList<int> m_widths;
 };
 
 } // namespace qorvan
