@@ -219,6 +219,61 @@ private slots:
         QCOMPARE(f.CurrentCode, QStringLiteral("F"));
     }
 
+    // 保存 takes the code in the box first (a tool button takes no focus,
+    // so the box was never left): nothing is stored under a code the user
+    // did not mean.
+    void typedCodeTakenOnSave_data()
+    {
+        QTest::addColumn<QString>("shown");     // the bill shown before typing; empty: a new one
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<bool>("saved");
+        QTest::addColumn<QString>("remarkOfA");
+        QTest::newRow("new bill renamed before saving") << "" << "N2" << true << "备注A";
+        QTest::newRow("stored bill, another stored code") << "A" << "B" << false << "备注A";
+        QTest::newRow("stored bill, a new code") << "A" << "Z" << false << "备注A";
+    }
+
+    void typedCodeTakenOnSave()
+    {
+        QFETCH(QString, shown);
+        QFETCH(QString, typed);
+        QFETCH(bool, saved);
+        QFETCH(QString, remarkOfA);
+        storeBill(QStringLiteral("A"), 1);
+        storeBill(QStringLiteral("B"), 2);
+        test::RecordingSink sink;
+        TTestBillForm f;
+        f.show();
+        f.typeCode(shown.isEmpty() ? QStringLiteral("N1") : shown);
+        f.remark->setText(QStringLiteral("新备注"));
+        f.addLine(QStringLiteral("M9"), 4);
+        f.code->setText(typed);   // typed, the box not left
+        QCOMPARE(f.saveBill(), saved);
+        QCOMPARE(db().scalar(QStringLiteral("SELECT Remark FROM TTestBillH WHERE BillCode = 'A'")).toString(), remarkOfA);
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM TTestBillH WHERE BillCode = 'N1'")), 0);
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM TTestBillD WHERE MaterialCode = 'M9'")), saved ? 1 : 0);
+        if (saved) {
+            QCOMPARE(db().scalar(QStringLiteral("SELECT Remark FROM TTestBillH WHERE BillCode = ?"), {typed}).toString(),
+                     QStringLiteral("新备注"));
+            QCOMPARE(db().scalar(QStringLiteral("SELECT BillCode FROM TTestBillD WHERE MaterialCode = 'M9'")).toString(), typed);
+        } else {
+            // the window shows what the typed code names, and says so
+            QCOMPARE(f.CurrentCode, typed);
+            QVERIFY(sink.last().contains(typed));
+            QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM TTestBillD WHERE BillCode = 'B'")), 2);
+        }
+    }
+
+    // The lines grid has its (empty) data from the start.
+    void linesReadyWhenOpened()
+    {
+        TTestBillForm f;
+        f.show();
+        QVERIFY(f.ClientDataSetD->isOpen());
+        QCOMPARE(f.DBGridH->model(), f.DataSourceD);
+        QCOMPARE(f.ClientDataSetD->rowCount(), 0);
+    }
+
     void cleanupTestCase() { m_f.stop(); }
 };
 
