@@ -86,6 +86,15 @@ QList<db::ColumnDef> sizeColumns()
     return cols;
 }
 
+// The grid takes the widths of columns given after it got its model.
+void applyWidths(TDetailGridPanel *p)
+{
+    const QList<db::ColumnDef> &cols = p->Model->columns();
+    for (int c = 0; c < cols.size(); ++c)
+        if (cols[c].width > 0)
+            p->Grid->view()->setColumnWidth(c, cols[c].width);
+}
+
 QString rowSumSql()
 {
     QStringList terms;
@@ -177,9 +186,9 @@ QWidget *TStyleOrderForm::buildHeader()
     addHeaderField(QStringLiteral("单号"), codeWithPicker(Edit_BillCode, Button_BillCode, nullptr, w));
     addHeaderField(QStringLiteral("日期"), Date_Bill);
     addHeaderField(QStringLiteral("交货日期"), Date_Delivery);
-    addHeaderField(QStringLiteral("客户"), codeWithPicker(Edit_CompanyCode, Button_Company, Edit_CompanyName, w));
-    addHeaderField(QStringLiteral("款式"), codeWithPicker(Edit_StyleCode, Button_Style, Edit_StyleName, w), 2);
+    addHeaderField(QStringLiteral("客户"), codeWithPicker(Edit_CompanyCode, Button_Company, Edit_CompanyName, w), 2);
     addHeaderField(QStringLiteral("订 单 号"), Edit_OrderNo);
+    addHeaderField(QStringLiteral("款式"), codeWithPicker(Edit_StyleCode, Button_Style, Edit_StyleName, w), 2);
     addHeaderField(QStringLiteral("款式数量"), Edit_Qty);
     addHeaderField(QStringLiteral("进度字典"), ComboBox_Schedule);
     addHeaderField(QStringLiteral("跟 单 员"), ComboBox_Employee);
@@ -267,6 +276,8 @@ void TStyleOrderForm::InitDataSets()
                                                               Column("PartName", "部位名称", 120), Column("CupCode", "罩杯", 50)}
                                          + sizeColumns());
     Panel_Pattern->Model->setColumns({Column("ItemOrder", "序号", 44, true), Column("PatternName", "图样名称", 150)});
+    for (TDetailGridPanel *p : {Panel_Qty, Panel_SizeRequire, Panel_Pattern})
+        applyWidths(p);
 
     ComboBox_Schedule->clear();
     if (conn.hasTable(QStringLiteral("TScheduleName")))
