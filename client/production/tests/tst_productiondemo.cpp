@@ -1,36 +1,21 @@
-#include "formfixture.h"
 #include "scheduleitems.h"
 #include "templates.h"
+#include "windowtest.h"
 #include "db/schema.h"
 
 #include <QComboBox>
-#include <QDir>
 #include <QLineEdit>
 #include <QTabWidget>
 #include <QtTest>
 
 using namespace qorvan;
 
-namespace {
-
-// With QORVAN_SHOTS set to a folder, the window is rendered there as name.png.
-void shot(QWidget *w, const QString &name)
-{
-    const QString dir = qEnvironmentVariable("QORVAN_SHOTS");
-    if (dir.isEmpty())
-        return;
-    QDir().mkpath(dir);
-    QApplication::processEvents();
-    w->grab().save(QDir(dir).filePath(name + QStringLiteral(".png")));
-}
-
-} // namespace
 
 // The demo factory's templates and progress dictionaries load on both
 // engines and their windows show them.
 class TstProductionDemo : public QObject {
     Q_OBJECT
-    test::FormFixture m;
+    test::MasterDataFixture m;
 
 private slots:
     void initTestCase()
@@ -47,7 +32,7 @@ private slots:
         f.setAttribute(Qt::WA_DeleteOnClose, false);
         f.resize(1200, 700);
         f.show();
-        QCOMPARE(m.count(QStringLiteral("SELECT COUNT(*) FROM TTemplate")), 4);
+        QCOMPARE(m.count(QStringLiteral("TTemplate")), 4);
         for (const char *code : {"BD2026001", "BD2026002", "BD2026003", "BD2026004"}) {
             const QString bill = QString::fromLatin1(code);
             f.Edit_BillCode->setText(bill);
@@ -62,10 +47,10 @@ private slots:
         }
         f.Edit_BillCode->setText(QStringLiteral("BD2026001"));
         emit f.Edit_BillCode->editingFinished();
-        shot(&f, QStringLiteral("template-qty"));
+        test::shot(&f, QStringLiteral("template-qty"));
         f.PageControl->setCurrentWidget(f.TabSheet_Pattern);
         QVERIFY(f.Panel_Picture->Image->hasPicture());
-        shot(&f, QStringLiteral("template-pattern"));
+        test::shot(&f, QStringLiteral("template-pattern"));
     }
 
     void dictionaries()
@@ -76,7 +61,7 @@ private slots:
         f.show();
         QCOMPARE(f.ClientDataSetH->rowCount(), 2);
         QVERIFY(f.ClientDataSetD->rowCount() >= 5);
-        shot(&f, QStringLiteral("schedule-items"));
+        test::shot(&f, QStringLiteral("schedule-items"));
     }
 };
 
