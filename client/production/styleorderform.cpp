@@ -5,10 +5,12 @@
 #include "db/saveunit.h"
 #include "dm.h"
 #include "messages.h"
+#include "rights.h"
 #include "seldialogs.h"
 #include "settings.h"
 #include "sizecolumns.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -138,6 +140,13 @@ TStyleOrderForm::TStyleOrderForm(const StyleOrderTables &tables, QWidget *parent
     static_cast<QHBoxLayout *>(TabSheet_Pattern->layout())->addWidget(Panel_Picture, 3);
     keepRowSums(ClientDataSet_Qty);
 
+    QObject::disconnect(Action_Delete, &QAction::triggered, this, nullptr);
+    connect(Action_Delete, &QAction::triggered, this, [this] {
+        if (MayUse(formClass(), Right::Delete))
+            deleteBill();
+        else
+            ShowInfo(RefusedText(QStringLiteral("删除")));
+    });
     connect(Button_BillCode, &QToolButton::clicked, this, [this] { RunGuarded([this] { chooseBill(); }); });
     connect(Button_Company, &QToolButton::clicked, this, [this] { RunGuarded([this] { chooseCustomer(); }); });
     connect(Button_Style, &QToolButton::clicked, this, [this] { RunGuarded([this] { chooseStyle(); }); });
@@ -423,8 +432,19 @@ void TStyleOrderForm::showNames()
                                    Edit_StyleCode->text().trimmed()));
 }
 
+QString TStyleOrderForm::formClass() const
+{
+    const QString name = QString::fromLatin1(metaObject()->className());
+    return name.mid(name.lastIndexOf(QLatin1Char(':')) + 1);
+}
+
 void TStyleOrderForm::SaveRecord()
 {
+    const bool stored = isStoredBill() && KeyEdit->text().trimmed() == CurrentCode;
+    if (!MayUse(formClass(), stored ? Right::Alter : Right::AddNew)) {
+        ShowInfo(RefusedText(QStringLiteral("保存")));
+        return;
+    }
     if (ComboBox_Schedule->currentIndex() < 0 || CodeNameAt(ComboBox_Schedule, ComboBox_Schedule->currentIndex()).Code.isEmpty()) {
         ShowInfo(QStringLiteral("进度字典不能为空!"));
         return;
@@ -496,6 +516,13 @@ void TStyleOrderForm::SetCheckedState(bool checked)
     TBaseBillDBForm::SetCheckedState(checked);
     for (QLineEdit *e : {Edit_CompanyName, Edit_StyleName, Edit_Creater, Edit_Checker})
         e->setReadOnly(true);
+    // the header's boxes sit in a layout of their own, below PanelH
+    for (QComboBox *c : PanelH->findChildren<QComboBox *>())
+        c->setEnabled(!checked);
+    for (QAbstractSpinBox *b : PanelH->findChildren<QAbstractSpinBox *>())
+        b->setReadOnly(checked || b == Date_Check);
+    for (QToolButton *b : {Button_Company, Button_Style})
+        b->setEnabled(!checked);
     for (TDetailGridPanel *p : {Panel_Qty, Panel_SizeRequire, Panel_Pattern})
         p->setReadOnly(checked);
     Panel_Picture->setReadOnly(checked);

@@ -59,6 +59,8 @@ public:
     void chooseBill();
     void chooseCustomer();
     void chooseStyle();
+    // The class name the window is registered under, as rights name it.
+    QString formClass() const;
 
 protected:
     void InitDataSets() override;

@@ -3,6 +3,7 @@
 #include "dm.h"
 #include "messages.h"
 #include "print/preview.h"
+#include "rights.h"
 
 #include <QAction>
 #include <QApplication>
@@ -93,12 +94,21 @@ TScheduleItemForm::TScheduleItemForm(QWidget *parent)
     // the commands act on the active list
     for (QAction *a : {Action_Insert, Action_Delete, Action_Save, Action_Cancel, Action_Refresh, Action_Print})
         QObject::disconnect(a, &QAction::triggered, this, nullptr);
-    connect(Action_Insert, &QAction::triggered, this, [this] { RunGuarded([this] { insertItem(); }); });
-    connect(Action_Delete, &QAction::triggered, this, [this] { RunGuarded([this] { deleteItem(); }); });
-    connect(Action_Save, &QAction::triggered, this, &TScheduleItemForm::saveAll);
+    // the code that writes asks for the right, whatever enabled the button
+    auto allowed = [this](Right right, const QString &what, const std::function<void()> &command) {
+        return [this, right, what, command] {
+            if (!MayUse(QStringLiteral("TScheduleItemForm"), right))
+                ShowInfo(RefusedText(what));
+            else
+                RunGuarded(command);
+        };
+    };
+    connect(Action_Insert, &QAction::triggered, this, allowed(Right::AddNew, QStringLiteral("新增"), [this] { insertItem(); }));
+    connect(Action_Delete, &QAction::triggered, this, allowed(Right::Delete, QStringLiteral("删除"), [this] { deleteItem(); }));
+    connect(Action_Save, &QAction::triggered, this, allowed(Right::Alter, QStringLiteral("保存"), [this] { saveAll(); }));
     connect(Action_Cancel, &QAction::triggered, this, [this] { RunGuarded([this] { cancelAll(); }); });
     connect(Action_Refresh, &QAction::triggered, this, [this] { RunGuarded([this] { refreshAll(); }); });
-    connect(Action_Copy, &QAction::triggered, this, [this] { RunGuarded([this] { copyCurrent(); }); });
+    connect(Action_Copy, &QAction::triggered, this, allowed(Right::AddNew, QStringLiteral("复制"), [this] { copyCurrent(); }));
     connect(Action_Print, &QAction::triggered, this, [this] {
         try {
             PreviewGrid((m_stepsActive ? DBGridD : DBGridH)->view(), windowTitle(), this);

@@ -1,12 +1,16 @@
 #include "formfixture.h"
 #include "recordingsink.h"
+#include "rights.h"
 #include "sizecolumns.h"
 #include "templates.h"
 
+#include <QAction>
 #include <QBuffer>
 #include <QComboBox>
 #include <QImage>
+#include <QCheckBox>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QPlainTextEdit>
 #include <QSpinBox>
 #include <QTabWidget>
@@ -316,6 +320,64 @@ private slots:
         QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM TTemplate WHERE BillCode = 'T7'")), 0);
         QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM TTemplateCSQty WHERE BillCode = 'T7'")), 0);
         QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM TTemplateCSQty WHERE BillCode = 'T8'")), 1);
+    }
+
+    // An approved bill shows as it is: nothing can be typed, and the style's
+    // missing colours are not added to it.
+    void checkedBillReadOnly()
+    {
+        storeBill(QStringLiteral("T10"), QStringLiteral("STA"), {QStringLiteral("R")});
+        db().exec(QStringLiteral("UPDATE TTemplate SET Checked = 1 WHERE BillCode = 'T10'"));
+        auto f = openForm();
+        typeCode(f->Edit_BillCode, QStringLiteral("T10"));
+        QVERIFY(f->CheckBox_Checked->isChecked());
+        QCOMPARE(colours(*f->ClientDataSet_Qty), QStringList{"R"});
+        QVERIFY(!f->Action_Save->isEnabled());
+        QVERIFY(!f->ComboBox_Schedule->isEnabled());
+        QVERIFY(f->Date_Bill->isReadOnly());
+        QVERIFY(f->Edit_OrderNo->isReadOnly());
+        QVERIFY(!f->Panel_Qty->BitBtn_Insert->isEnabled());
+        QVERIFY(f->Memo_FactureDesc->isReadOnly());
+        // the next bill is editable again
+        typeCode(f->Edit_BillCode, QStringLiteral("T11"));
+        QVERIFY(f->ComboBox_Schedule->isEnabled());
+        QVERIFY(!f->Date_Bill->isReadOnly());
+        QVERIFY(f->Panel_Qty->BitBtn_Insert->isEnabled());
+    }
+
+    void refusedRight_data()
+    {
+        QTest::addColumn<int>("refused");    // the Right refused to everyone
+        QTest::addColumn<bool>("stored");    // the bill exists before
+        QTest::addColumn<QString>("action"); // Action_Save or Action_Delete
+        QTest::addColumn<QString>("what");
+        QTest::newRow("new bill, no right to add") << int(Right::AddNew) << false << "Action_Save" << "保存";
+        QTest::newRow("stored bill, no right to alter") << int(Right::Alter) << true << "Action_Save" << "保存";
+        QTest::newRow("no right to delete") << int(Right::Delete) << true << "Action_Delete" << "删除";
+    }
+
+    // A command the user has no right to writes nothing, whatever the button showed.
+    void refusedRight()
+    {
+        QFETCH(int, refused);
+        QFETCH(bool, stored);
+        QFETCH(QString, action);
+        QFETCH(QString, what);
+        if (stored)
+            storeBill(QStringLiteral("T9"), QStringLiteral("STA"), {QStringLiteral("R")});
+        SetRightsCheck([refused](const QString &cls, Right r) { return cls != QLatin1String("TTemplateForm") || int(r) != refused; });
+        test::RecordingSink sink;
+        sink.answers.enqueue(QMessageBox::Yes);
+        auto f = openForm();
+        typeCode(f->Edit_BillCode, QStringLiteral("T9"));
+        pick(f->ComboBox_Schedule, QStringLiteral("S2"));
+        f->Edit_OrderNo->setText(QStringLiteral("changed"));
+        f->findChild<QAction *>(action)->trigger();
+        SetRightsCheck({});
+        QCOMPARE(sink.texts, QStringList{RefusedText(what)});
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM TTemplate")), stored ? 1 : 0);
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM TTemplateCSQty")), stored ? 1 : 0);
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM TTemplate WHERE OrderNo = 'changed'")), 0);
     }
 };
 

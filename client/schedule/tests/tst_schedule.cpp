@@ -2,6 +2,7 @@
 #include "formfixture.h"
 #include "progressdialogs.h"
 #include "recordingsink.h"
+#include "rights.h"
 #include "scheduleitems.h"
 
 #include <QAction>
@@ -365,6 +366,40 @@ private slots:
         QTimer::singleShot(5000, &d, &QDialog::reject);   // never hang the test
         QCOMPARE(d.exec(), int(QDialog::Accepted));
         QVERIFY(clock.elapsed() >= 900);
+    }
+
+    void refusedRight_data()
+    {
+        QTest::addColumn<int>("refused");
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<QString>("what");
+        QTest::newRow("add") << int(Right::AddNew) << "Action_Insert" << "新增";
+        QTest::newRow("delete") << int(Right::Delete) << "Action_Delete" << "删除";
+        QTest::newRow("save") << int(Right::Alter) << "Action_Save" << "保存";
+        QTest::newRow("copy") << int(Right::AddNew) << "Action_Copy" << "复制";
+    }
+
+    // Each command asks for its right before it changes anything.
+    void refusedRight()
+    {
+        QFETCH(int, refused);
+        QFETCH(QString, action);
+        QFETCH(QString, what);
+        test::RecordingSink sink;
+        sink.answers.enqueue(QMessageBox::Yes);
+        TScheduleItemForm f;
+        f.setAttribute(Qt::WA_DeleteOnClose, false);
+        f.show();
+        f.ClientDataSetH->setValue(QStringLiteral("ScheduleName"), QStringLiteral("改名"));
+        f.ClientDataSetH->post();
+        SetRightsCheck([refused](const QString &cls, Right r) { return cls != QLatin1String("TScheduleItemForm") || int(r) != refused; });
+        f.findChild<QAction *>(action)->trigger();
+        SetRightsCheck({});
+        QCOMPARE(sink.texts, QStringList{RefusedText(what)});
+        QCOMPARE(f.ClientDataSetH->rowCount(), 1);
+        QCOMPARE(column(db(), QStringLiteral("SELECT ScheduleCode, ScheduleName FROM TScheduleName")), QStringList{"001|办单进度"});
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM TScheduleItem")), 3);
+        f.cancelAll();
     }
 };
 
