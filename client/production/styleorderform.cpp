@@ -208,7 +208,7 @@ QWidget *TStyleOrderForm::buildHeader()
     h->addWidget(Edit_Checker, 1);
     h->addWidget(Date_Check, 1);
     h->addWidget(CheckBox_Checked);
-    addHeaderField(QStringLiteral("审核人"), check);
+    addHeaderField(QStringLiteral("审核人"), check, 2);
     for (int c = 0; c < kHeaderColumns; ++c)
         m_header->setColumnStretch(2 * c + 1, 1);
     return w;

@@ -2,6 +2,7 @@
 #include "dm.h"
 #include "seldialogs.h"
 
+#include <QAction>
 #include <QComboBox>
 
 namespace qorvan::production {
@@ -21,6 +22,9 @@ const StyleOrderTables &templateTables()
 TTemplateForm::TTemplateForm(QWidget *parent) : TStyleOrderForm(templateTables(), parent)
 {
     setWindowTitle(QStringLiteral("办单"));
+    // a template has no printed form
+    Action_Preview->setVisible(false);
+    Action_Print->setVisible(false);
     ComboBox_TemplateClass = new QComboBox(PanelH);
     ComboBox_TemplateClass->setObjectName(QStringLiteral("ComboBox_TemplateClass"));
     addHeaderField(QStringLiteral("办单类别"), ComboBox_TemplateClass);

@@ -1,3 +1,4 @@
+#include "progressdialogs.h"
 #include "scheduleitems.h"
 #include "templates.h"
 #include "windowtest.h"
@@ -62,6 +63,11 @@ private slots:
         QCOMPARE(f.ClientDataSetH->rowCount(), 2);
         QVERIFY(f.ClientDataSetD->rowCount() >= 5);
         test::shot(&f, QStringLiteral("schedule-items"));
+        schedule::TScheduleEditForm d(QStringLiteral("002"), QStringLiteral("辅料"), QStringLiteral("BD2026001"));
+        d.show();
+        QCOMPARE(d.Edit_EmployeeCode->text(), QStringLiteral("admin"));
+        QVERIFY(!d.Date_Complete->isEmpty());
+        test::shot(&d, QStringLiteral("schedule-step"));
     }
 };
 
