@@ -4,6 +4,8 @@
 #include "formregistry.h"
 #include "masterdata.h"
 #include "navigator.h"
+#include "production.h"
+#include "schedule.h"
 
 namespace qorvan {
 
@@ -18,6 +20,8 @@ struct Area {
 const Area kAreas[] = {
     {RegisterAdminForms, nullptr},
     {masterdata::registerForms, masterdata::registerProcedures},
+    {production::registerForms, nullptr},
+    {schedule::registerForms, nullptr},
 };
 
 } // namespace

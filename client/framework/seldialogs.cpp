@@ -199,11 +199,12 @@ TBaseSelMultiDataDialogForm::TBaseSelMultiDataDialogForm(QWidget *parent) : TBas
     toggleTicksOnClick(this, DBGridD, ClientDataSetD, QStringLiteral("Checked"));
 }
 
-void TBaseSelMultiDataDialogForm::openList(const QString &sql, const QString &codeField, const QList<db::ColumnDef> &columns)
+void TBaseSelMultiDataDialogForm::openList(const QString &sql, const QString &codeField, const QList<db::ColumnDef> &columns,
+                                           const QVariantList &binds)
 {
     CodeField = codeField;
     ClientDataSetD->addField(QStringLiteral("Checked"), QMetaType::Int);
-    ClientDataSetD->open(TDM::connection(), sql);
+    ClientDataSetD->open(TDM::connection(), sql, binds);
     fillTicks(*ClientDataSetD, QStringLiteral("Checked"), [](const db::DataSet &) { return false; });
     const QList<db::ColumnDef> cols = tickColumns(DBGridD, *ClientDataSetD, QStringLiteral("Checked"), columns);
     DataSourceD->setColumns(cols);

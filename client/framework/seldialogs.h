@@ -55,7 +55,8 @@ public:
     QString CodeField;
 
     // Opens the list from SQL written in code; the "选择" column comes first.
-    void openList(const QString &sql, const QString &codeField, const QList<db::ColumnDef> &columns = {});
+    void openList(const QString &sql, const QString &codeField, const QList<db::ColumnDef> &columns = {},
+                  const QVariantList &binds = {});
     // "全部" and then the classes; picking one filters the list by classField.
     void addClassFilter(const QString &table, const QString &codeColumn, const QString &nameColumn,
                         const QString &classField);
