@@ -4,6 +4,7 @@
 #include "formregistry.h"
 #include "masterdata.h"
 #include "navigator.h"
+#include "sales.h"
 
 namespace qorvan {
 
@@ -18,6 +19,7 @@ struct Area {
 const Area kAreas[] = {
     {RegisterAdminForms, nullptr},
     {masterdata::registerForms, masterdata::registerProcedures},
+    {sales::registerForms, nullptr},
 };
 
 } // namespace
