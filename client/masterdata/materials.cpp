@@ -226,6 +226,7 @@ void TMaterialEditForm::InitDataSets()
     for (auto [box, field] : {std::pair{ComboBox_MaterialUnit, "MaterialUnit"}, std::pair{ComboBox_PackUnit, "PackUnit"}}) {
         LimitToColumn(box->lineEdit(), conn, kMaterial, QString::fromLatin1(field));
         FillDistinctValues(box, kMaterial, QString::fromLatin1(field));
+        box->setCurrentIndex(-1);   // offered, not chosen
     }
     ComboBox_MaterialClass->clear();
     FillCodeTree(ComboBox_MaterialClass, QStringLiteral("TMaterialClass"), QStringLiteral("MaterialClassCode"), 1, QString(),

@@ -10,7 +10,6 @@
 #include "sizecolumns.h"
 
 #include <QAction>
-#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDate>
@@ -106,33 +105,6 @@ QList<db::ColumnDef> sizeColumns()
 }
 
 } // namespace
-
-// --------------------------------------------------------- TSelSaleOrderHForm
-
-TSelSaleOrderHForm::TSelSaleOrderHForm(QWidget *parent) : TSelDialogForm(parent)
-{
-    setObjectName(QStringLiteral("TSelSaleOrderHForm"));
-    setWindowTitle(QStringLiteral("选择销售订单"));
-}
-
-void TSelSaleOrderHForm::InitDataSets()
-{
-    TableName = QStringLiteral("TSaleOrderH");
-    WhereClause.orderBy = kBillCode;
-    DataSourceH->setColumns({Column("BillCode", "单号", 120, true), Column("BillDate", "日期", 100, true)});
-}
-
-bool PickSaleOrder(QString &billCode)
-{
-    billCode.clear();
-    TSelSaleOrderHForm d(QApplication::activeWindow());
-    d.InitDataSets();
-    d.OpenData();
-    if (d.exec() != QDialog::Accepted || d.ClientDataSetH->isEmpty())
-        return false;
-    billCode = d.ClientDataSetH->value(kBillCode).toString();
-    return true;
-}
 
 // -------------------------------------------------------------- TSaleOrderForm
 
@@ -459,6 +431,11 @@ void TSaleOrderForm::ShowRecord()
 
 void TSaleOrderForm::StoreRecord()
 {
+    // a mistyped customer would leave the order nobody's
+    const QString customer = Edit_CompanyCode->text().trimmed();
+    if (!customer.isEmpty()
+        && TDM::connection().scalar(QStringLiteral("Select Count(*) From TCustomer Where CompanyCode=?"), {customer}).toInt() == 0)
+        throw db::DbError(QStringLiteral("客户编号“%1”不存在！").arg(customer));
     TBaseBillDBForm::StoreRecord();
     QueryH->setValue(QStringLiteral("State"), ComboBox_State->currentText().trimmed());
     // no settlement mode or delivery type chosen: NULL, not a code
@@ -722,7 +699,7 @@ void TSaleOrderForm::pickOrder()
 {
     Edit_BillCode->setFocus();
     QString code;
-    if (PickSaleOrder(code)) {
+    if (SelectSaleOrder(code)) {
         Edit_BillCode->setText(code);
         keyEditExit();
     }

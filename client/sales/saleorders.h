@@ -12,16 +12,6 @@ class QToolButton;
 
 namespace qorvan::sales {
 
-// Pick list of sale orders: code and date.
-class TSelSaleOrderHForm : public TSelDialogForm {
-    Q_OBJECT
-public:
-    explicit TSelSaleOrderHForm(QWidget *parent = nullptr);
-    void InitDataSets() override;
-};
-// True and the chosen code on OK; false and an empty code otherwise.
-bool PickSaleOrder(QString &billCode);
-
 // A sale order: the header, one line per style, and for the current line its
 // colour × size quantities, measurements, pictures and notes. Everything is
 // saved in one transaction, header first.

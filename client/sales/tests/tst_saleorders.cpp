@@ -2,6 +2,7 @@
 #include "formfixture.h"
 #include "masterdata.h"
 #include "recordingsink.h"
+#include "rights.h"
 #include "saleorders.h"
 #include "sales.h"
 #include "showform.h"
@@ -15,6 +16,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QToolButton>
 #include <QtTest>
 
 using namespace qorvan;
@@ -352,6 +354,12 @@ private slots:
         enterOrder(*f, QStringLiteral("SO-008"), {QStringLiteral("ST1")});
         f->Action_Save->trigger();
         f->LocateRecord(QStringLiteral("SO-008"));
+        // what is typed is saved before it is approved, or not approved
+        f->ClientDataSetD->setValue(QStringLiteral("StyleQty"), 120);
+        f->Action_DoCheck->trigger();
+        QCOMPARE(sink.last(), QStringLiteral("单据已经修改，请先保存再审核！"));
+        QCOMPARE(m.count(QStringLiteral("SELECT COUNT(*) FROM TSaleOrderH WHERE Checked=1")), 0);
+        f->LocateRecord(QStringLiteral("SO-008"));
         f->Action_DoCheck->trigger();
         QCOMPARE(m.count(QStringLiteral("SELECT COUNT(*) FROM TSaleOrderH WHERE Checked=1 AND CheckDate IS NOT NULL")), 1);
         QVERIFY(f->CheckBox_Checked->isChecked());
@@ -369,6 +377,74 @@ private slots:
         QCOMPARE(sink.texts, (QStringList{"单据已经审核，不能再修改！", "单据已经审核，不能再删除！", "单据已经审核，不能再修改！"}));
         QCOMPARE(rows(QStringLiteral("TSaleOrderCSQty"), QStringLiteral("SO-008")), 2);
         QCOMPARE(m.count(QStringLiteral("SELECT COUNT(*) FROM TSaleOrderH WHERE DeliveryAddress='改过的地址'")), 0);
+    }
+
+    void unknownCustomerRefused()
+    {
+        test::RecordingSink sink;
+        auto f = openForm();
+        typeCode(*f, QStringLiteral("SO-009"));
+        f->Edit_CompanyCode->setText(QStringLiteral("C9"));
+        f->Action_Save->trigger();
+        QCOMPARE(sink.texts, QStringList{QStringLiteral("保存失败！提示信息是：客户编号“C9”不存在！")});
+        QCOMPARE(m.count(QStringLiteral("SELECT COUNT(*) FROM TSaleOrderH")), 0);
+        f->Edit_CompanyCode->setText(QStringLiteral("C2"));
+        f->Action_Save->trigger();
+        QCOMPARE(m.count(QStringLiteral("SELECT COUNT(*) FROM TSaleOrderH WHERE CompanyCode='C2'")), 1);
+    }
+
+    void rightsRefused_data()
+    {
+        QTest::addColumn<int>("right");
+        QTest::addColumn<bool>("stored");   // the order exists before the command
+        QTest::newRow("add") << int(Right::AddNew) << false;
+        QTest::newRow("alter") << int(Right::Alter) << true;
+        QTest::newRow("delete") << int(Right::Delete) << true;
+        QTest::newRow("approve") << int(Right::Check) << true;
+    }
+
+    // The commands ask the rights hook themselves, not only their buttons.
+    void rightsRefused()
+    {
+        QFETCH(int, right);
+        QFETCH(bool, stored);
+        if (stored)
+            m.db().exec(QStringLiteral("INSERT INTO TSaleOrderH (BillCode, State) VALUES ('SO-010', '已下单')"));
+        test::RecordingSink sink;
+        auto f = openForm();
+        typeCode(*f, QStringLiteral("SO-010"));
+        SetRightsCheck([right](const QString &form, Right r) { return !(form == QLatin1String("TSaleOrderForm") && int(r) == right); });
+        f->ComboBox_State->setCurrentText(QStringLiteral("改过"));
+        sink.answers << QMessageBox::Yes;
+        switch (Right(right)) {
+        case Right::Delete: f->Action_Delete->trigger(); break;
+        case Right::Check: f->Action_DoCheck->trigger(); break;
+        default: f->Action_Save->trigger(); break;
+        }
+        SetRightsCheck({});
+        QCOMPARE(sink.texts, QStringList{RefusedText(QStringLiteral("销售订单"))});
+        QCOMPARE(m.count(QStringLiteral("SELECT COUNT(*) FROM TSaleOrderH WHERE State='已下单' AND Checked=0")), stored ? 1 : 0);
+        QCOMPARE(m.count(QStringLiteral("SELECT COUNT(*) FROM TSaleOrderH")), stored ? 1 : 0);
+    }
+
+    // The pick button lists code and date and loads the order chosen.
+    void orderPicked()
+    {
+        m.db().exec(QStringLiteral("INSERT INTO TSaleOrderH (BillCode, BillDate, CompanyCode) VALUES ('SO-201', '2026-11-01', 'C1'), ('SO-202', '2026-11-02', 'C2')"));
+        auto f = openForm();
+        QStringList captions;
+        test::onModal<TSelDialogForm>([&](TSelDialogForm *d) {
+            QCOMPARE(d->objectName(), QStringLiteral("TSelSaleOrderHForm"));
+            for (int c = 0; c < d->DataSourceH->columnCount(); ++c)
+                captions << d->DataSourceH->headerData(c, Qt::Horizontal).toString();
+            QVERIFY(d->ClientDataSetH->locate(QStringLiteral("BillCode"), QStringLiteral("SO-202")));
+            d->accept();
+        });
+        f->SpeedButton_SelSaleOrderH->click();
+        QCOMPARE(captions, (QStringList{"单号", "日期"}));
+        QCOMPARE(f->Edit_BillCode->text(), QStringLiteral("SO-202"));
+        QCOMPARE(f->CurrentCode, QStringLiteral("SO-202"));
+        QCOMPARE(f->Edit_CompanyName->text(), QStringLiteral("杭州雅琪"));
     }
 
     // Other windows show one order through OpenSaleOrder.
