@@ -173,6 +173,26 @@ private slots:
         QCOMPARE(stored(QStringLiteral("SELECT UnitRate FROM TMaterial WHERE MaterialCode='OK'")).toDouble(), 1.0);
     }
 
+    // A colour the database refuses writes nothing of the material either,
+    // and the next save, mended, goes through.
+    void refusedColourWritesNothing()
+    {
+        test::RecordingSink sink;
+        auto f = openEdit(QStringLiteral("M006"));
+        f->Edit_MaterialName->setText(QStringLiteral("尼龙拉链"));
+        addColour(*f, QStringLiteral("R"));
+        f->ClientDataSet_MaterialColor->setValue(QStringLiteral("ColorCode"), QString(51, QLatin1Char('R')));
+        f->ClientDataSet_MaterialColor->post();
+        f->Action_Save->trigger();
+        QCOMPARE(sink.texts.size(), 1);
+        QCOMPARE(m.count(QStringLiteral("TMaterial")), 0);
+        QCOMPARE(f->Edit_MaterialName->text(), QStringLiteral("尼龙拉链"));
+        f->ClientDataSet_MaterialColor->setValue(QStringLiteral("ColorCode"), QStringLiteral("R"));
+        f->ClientDataSet_MaterialColor->post();
+        f->Action_Save->trigger();
+        QCOMPARE(m.count(QStringLiteral("TMaterialColor"), QStringLiteral("MaterialCode='M006' AND ColorCode='R'")), 1);
+    }
+
     // 删除 asks, and the row goes only when the material is saved.
     void colourDeletedWithTheSave()
     {

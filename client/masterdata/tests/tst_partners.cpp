@@ -66,6 +66,7 @@ private slots:
             f->Edit_BankNo->setText(QStringLiteral("6222 0212 0300 1234"));
             f->Memo_Remark->setPlainText(QStringLiteral("月结30天\n需开增值税发票"));
             f->CheckBox_Stopped->setChecked(true);
+            test::shot(f, editClass);
             f->Action_Save->trigger();
         });
         QVERIFY(EditRecordDialog(editClass, true));
@@ -141,6 +142,35 @@ private slots:
         sink.answers << QMessageBox::Yes;
         f->Action_Delete->trigger();
         QCOMPARE(m.count(QStringLiteral("TSupplier")), 0);
+    }
+
+    void billTablesOfOtherAreas_data()
+    {
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<bool>("customers");
+        QTest::addColumn<QString>("caption");
+        QTest::newRow("purchase orders") << "TMtrPurchaseOrderH" << false << "采购单";
+        QTest::newRow("purchase returns") << "TMtrPurchaseReturnH" << false << "退料单";
+        QTest::newRow("shipments") << "TShipmentH" << true << "销售出货单";
+        QTest::newRow("production orders") << "TMfrManufacture" << true << "生产制单";
+    }
+
+    // Bills of areas built later count as soon as their tables exist.
+    void billTablesOfOtherAreas()
+    {
+        QFETCH(QString, table);
+        QFETCH(bool, customers);
+        QFETCH(QString, caption);
+        const PartnerKind &kind = customers ? customerKind() : supplierKind();
+        QCOMPARE(partnerUses(m.db(), kind, QStringLiteral("P1")), QStringList());
+        m.db().exec(QStringLiteral("CREATE TABLE %1 (BillCode VARCHAR(15) NOT NULL PRIMARY KEY, CompanyCode VARCHAR(50))").arg(table));
+        m.db().exec(QStringLiteral("INSERT INTO %1 VALUES ('B-7', 'P1'), ('B-8', 'P2')").arg(table));
+        const QStringList uses = partnerUses(m.db(), kind, QStringLiteral("P1"));
+        const QStringList otherKind = partnerUses(m.db(), customers ? supplierKind() : customerKind(), QStringLiteral("P1"));
+        m.db().exec(QStringLiteral("DROP TABLE ") + table);
+        m.db().forgetSchema();
+        QCOMPARE(uses, QStringList{caption + QStringLiteral(" B-7")});
+        QCOMPARE(otherKind, QStringList());
     }
 
     // A stopped partner stays in its list but is no longer offered.
