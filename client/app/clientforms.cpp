@@ -6,6 +6,7 @@
 #include "navigator.h"
 #include "production.h"
 #include "schedule.h"
+#include "sales.h"
 
 namespace qorvan {
 
@@ -22,6 +23,7 @@ const Area kAreas[] = {
     {masterdata::registerForms, masterdata::registerProcedures},
     {production::registerForms, nullptr},
     {schedule::registerForms, nullptr},
+    {sales::registerForms, nullptr},
 };
 
 } // namespace

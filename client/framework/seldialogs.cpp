@@ -258,6 +258,7 @@ struct SinglePick {
     const char *where;
     QList<LookupDef> lookups;
     bool searchFocus = false;
+    QList<db::ColumnDef> columns;   // none: every column of the table
 };
 
 const LookupDef kStyle{QStringLiteral("StyleName"), QStringLiteral("StyleCode"), QStringLiteral("Select StyleCode,StyleName From TStyle"), QStringLiteral("StyleCode"), QStringLiteral("StyleName")};
@@ -275,6 +276,8 @@ std::unique_ptr<TSelDialogForm> makeDialog(const SinglePick &s)
     if (s.where)
         d->WhereClause = Where(QString::fromLatin1(s.where));
     d->Lookups = s.lookups;
+    if (!s.columns.isEmpty())
+        d->DataSourceH->setColumns(s.columns);
     d->InitDataSets();
     d->OpenData();
     return d;
@@ -369,7 +372,12 @@ bool SelectAdjust(QString &b) { return pickBill({"TSelMtrAdjustForm", "选择库
 bool SelectConvert(QString &b) { return pickBill({"TSelMtrConvertForm", "选择库存转换单", "TMtrConvertH", nullptr, {}}, b); }
 bool SelectSendOut(QString &b) { return pickBill({"TSelMtrSendOutForm", "选择外协加工发料单", "TMtrSendOutH", nullptr, {}}, b); }
 bool SelectSendOutReturn(QString &b) { return pickBill({"TSelMtrSendOutReturnForm", "选择外协加工退料单", "TMtrSendOutReturnH", nullptr, {}}, b); }
-bool SelectSaleOrder(QString &b) { return pickBill({"TSelSaleOrderHForm", "选择销售订单", "TSaleOrderH", nullptr, {}}, b); }
+bool SelectSaleOrder(QString &b)
+{
+    SinglePick s{"TSelSaleOrderHForm", "选择销售订单", "TSaleOrderH", nullptr, {}};
+    s.columns = {Column("BillCode", "单号", 120, true), Column("BillDate", "日期", 100, true)};
+    return pickBill(s, b);
+}
 bool SelectShipment(QString &b) { return pickBill({"TSelShipmentForm", "选择销售出货单", "TShipmentH", nullptr, {}}, b); }
 bool SelectPacking(QString &b) { return pickBill({"TSelPackingForm", "选择装箱单", "TPackingH", nullptr, {}}, b); }
 bool SelectInvoice(QString &b) { return pickBill({"TSelInvoiceForm", "选择销售发票", "TInvoiceH", nullptr, {}}, b); }

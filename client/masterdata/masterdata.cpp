@@ -6,11 +6,14 @@
 
 namespace qorvan::masterdata {
 
+void registerPartnerAndMaterialForms();   // partnerforms.cpp
+
 void registerForms()
 {
     registerCodeTableForms();
     RegisterForm<TStyleListForm>(QStringLiteral("TStyleListForm"));
     RegisterForm<TStyleEditForm>(QStringLiteral("TStyleEditForm"));
+    registerPartnerAndMaterialForms();
 }
 
 void registerProcedures()
