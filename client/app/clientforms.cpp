@@ -4,6 +4,7 @@
 #include "formregistry.h"
 #include "masterdata.h"
 #include "navigator.h"
+#include "payroll.h"
 
 namespace qorvan {
 
@@ -18,6 +19,7 @@ struct Area {
 const Area kAreas[] = {
     {RegisterAdminForms, nullptr},
     {masterdata::registerForms, masterdata::registerProcedures},
+    {payroll::registerForms, nullptr},
 };
 
 } // namespace
