@@ -67,6 +67,7 @@ TSysParamForm::TSysParamForm(QWidget *parent) : TBaseDialogForm(parent)
     outer->addWidget(PageControl);
 
     auto *company = new QWidget(PageControl);
+    company->setObjectName(QStringLiteral("TabSheet_Company"));
     auto *form = new QFormLayout(company);
     QLineEdit **boxes[8] = {&Edit_CompanyName, &Edit_Corporation, &Edit_Tel,      &Edit_Fax,
                             &Edit_WebSite,     &Edit_Email,       &Edit_PostCode, &Edit_Address};
@@ -81,6 +82,7 @@ TSysParamForm::TSysParamForm(QWidget *parent) : TBaseDialogForm(parent)
     PageControl->addTab(company, u8("企业资料"));
 
     auto *other = new QSplitter(PageControl);
+    other->setObjectName(QStringLiteral("TabSheet_Other"));
     TreeView = new QTreeWidget(other);
     TreeView->setObjectName(QStringLiteral("TreeView"));
     TreeView->setHeaderHidden(true);

@@ -11,6 +11,7 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QEvent>
 #include <QFile>
 #include <QFileDialog>
 #include <QGridLayout>
@@ -215,7 +216,9 @@ void TEmployeeListForm::openData()
 void TEmployeeListForm::buildTree()
 {
     TreeView->clear();
-    auto *root = new QTreeWidgetItem(TreeView, {CurrentUser().CompanyName});
+    const QString company = CurrentUser().CompanyName.isEmpty() ? GetParamValue(QStringLiteral("CO"), QStringLiteral("CompanyName"))
+                                                                : CurrentUser().CompanyName;
+    auto *root = new QTreeWidgetItem(TreeView, {company});
     root->setData(0, Qt::UserRole, QString());
     // departments and their work classes in one query
     db::Query q(TDM::connection());
@@ -321,6 +324,7 @@ TEmployeeEditForm::TEmployeeEditForm(QWidget *parent) : TBaseEditDBForm(parent)
     PageControl->setObjectName(QStringLiteral("PageControl"));
     outer->addWidget(PageControl);
     auto *page = new QWidget(PageControl);
+    page->setObjectName(QStringLiteral("TabSheet_Base"));
     PageControl->addTab(page, u8("基本资料"));
     auto *g = new QGridLayout(page);
     auto edit = [&](const char *name) {
@@ -427,6 +431,17 @@ TEmployeeEditForm::TEmployeeEditForm(QWidget *parent) : TBaseEditDBForm(parent)
         }
     });
     connect(SpeedButton4, &QPushButton::clicked, this, [this] { clearPicture(); });
+    ImagePicture->installEventFilter(this);
+}
+
+bool TEmployeeEditForm::eventFilter(QObject *watched, QEvent *e)
+{
+    // a click on the photograph shows it large
+    if (watched == ImagePicture && e->type() == QEvent::MouseButtonRelease && ImagePicture->hasPicture()) {
+        ShowImageWindow(ImagePicture);
+        return true;
+    }
+    return TBaseEditDBForm::eventFilter(watched, e);
 }
 
 void TEmployeeEditForm::InitDataSets()

@@ -94,6 +94,7 @@ protected:
     void InitDataSets() override;
     void openData() override;
     void SaveDetails(db::SaveUnit &unit) override;
+    bool eventFilter(QObject *watched, QEvent *e) override;
 
 private:
     db::DataSet *QueryWorkClass;

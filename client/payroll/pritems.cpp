@@ -11,6 +11,7 @@
 #include <QDoubleSpinBox>
 #include <QFormLayout>
 #include <QGridLayout>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -157,6 +158,9 @@ void TPrItemForm::openData()
 {
     TBaseGridDBForm::openData();
     setUpGrid(DBGridH->view(), {});
+    // titles sort on a click; until then the items stand in their order
+    DBGridH->view()->horizontalHeader()->setSortIndicator(DataSourceH->columnOfField(QStringLiteral("ItemOrder")),
+                                                          Qt::AscendingOrder);
     DBGridH->view()->setSortingEnabled(true);
     showFormula();
 }

@@ -1,4 +1,5 @@
 #include "db/query.h"
+#include "db/schema.h"
 #include "employees.h"
 #include "recordingsink.h"
 #include "windowtest.h"
@@ -7,6 +8,7 @@
 #include <QComboBox>
 #include <QImage>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QTreeWidget>
 #include <QtTest>
 
@@ -32,6 +34,7 @@ private slots:
     void listLoadsNoPicturesOrMemos();
     void emptyCodeBoxesStoreNull();
     void photoIsStoredAndReadByKey();
+    void demoWorkersAreConsistent();
 
 private:
     void addEmployee(const QString &code, const QVariant &workClass);
@@ -310,6 +313,57 @@ void TestEmployees::photoIsStoredAndReadByKey()
     }
     QVERIFY(fx.db().scalar(QStringLiteral("SELECT Picture FROM TEmployee WHERE EmployeeCode = 'E3'")).isNull());
     QVERIFY(sink.texts.isEmpty());
+}
+
+void TestEmployees::demoWorkersAreConsistent()
+{
+    fx.db().exec(QStringLiteral("DELETE FROM TEmployee"));
+    fx.db().exec(QStringLiteral("DELETE FROM TSysLookupDB"));
+    fx.db().exec(QStringLiteral("DELETE FROM TWorkClass"));
+    fx.db().exec(QStringLiteral("DELETE FROM TDepartment"));
+    db::schema::loadDemo(fx.db());
+    QCOMPARE(fx.count(QStringLiteral("TEmployee")) + fx.count(QStringLiteral("TLeaveEmployee")), 120);
+    QVERIFY(fx.count(QStringLiteral("TLeaveEmployee"), QStringLiteral("LeaveDay IS NOT NULL")) >= 3);
+    // what the reader takes from each ID number is what the row says
+    QList<QVariantList> workers;
+    {
+        db::Query q(fx.db());
+        q.exec(QStringLiteral("SELECT EmployeeCode, IDNo, Sex, Birthday, NativePlace, Address FROM TEmployee"));
+        while (q.next())
+            workers.append({q.value(0), q.value(1), q.value(2), q.value(3), q.value(4), q.value(5)});
+    }
+    const int rows = int(workers.size());
+    for (const QVariantList &w : workers) {
+        const IdNumber id = readIdNumber(w[1].toString());
+        const QString code = w[0].toString();
+        QVERIFY2(id.error.isEmpty(), qPrintable(code + QLatin1Char(' ') + id.error));
+        QCOMPARE(id.sex, w[2].toString());
+        QCOMPARE(id.birthday, w[3].toDate());
+        QCOMPARE(fx.db().scalar(QStringLiteral("SELECT Description FROM TSysLookupDB WHERE Field_Type = 8 AND Item_No = ?"),
+                                {id.province}).toString(),
+                 w[4].toString());
+        QCOMPARE(fx.db().scalar(QStringLiteral("SELECT Description FROM TSysLookupDB WHERE Field_Type = 7 AND Item_No = ?"),
+                                {id.region}).toString(),
+                 w[5].toString());
+    }
+    QCOMPARE(rows, fx.count(QStringLiteral("TEmployee")));
+    // every work class of the demo has workers, and the tree shows them all
+    TEmployeeListForm list;
+    list.initialize();
+    QCOMPARE(list.ClientDataSetH->rowCount(), rows);
+    QTreeWidgetItem *root = list.TreeView->topLevelItem(0);
+    QCOMPARE(root->childCount(), fx.count(QStringLiteral("TDepartment")));
+    list.TreeView->setCurrentItem(root->child(1));
+    QVERIFY(list.ClientDataSetH->rowCount() > 20);
+    list.TreeView->setCurrentItem(root);
+    list.resize(1200, 650);
+    test::shot(&list, QStringLiteral("employees"));
+    TEmployeeEditForm edit;
+    edit.initialize();
+    edit.LocateRecord(QStringLiteral("E0023"));
+    QCOMPARE(edit.Memo_Resume->toPlainText().isEmpty(), false);
+    QVERIFY(!edit.Edit_Department->text().isEmpty());
+    test::shot(&edit, QStringLiteral("employee-edit"));
 }
 
 QTEST_MAIN(TestEmployees)

@@ -1,4 +1,5 @@
 #include "db/query.h"
+#include "db/schema.h"
 #include "formfixture.h"
 #include "formregistry.h"
 #include "formula.h"
@@ -16,6 +17,7 @@
 
 using namespace qorvan;
 using namespace qorvan::payroll;
+#include <cmath>
 
 class TestPrItems : public QObject {
     Q_OBJECT
@@ -39,6 +41,7 @@ private slots:
     void dataSourceCheck_data();
     void dataSourceCheck();
     void dataSourceWindowRefusesTableOffTheList();
+    void demoFormulasParseAndEvaluate();
 
 private:
     test::FormFixture fx;
@@ -227,6 +230,54 @@ void TestPrItems::dataSourceWindowRefusesTableOffTheList()
     form->save();
     QCOMPARE(fx.count(QStringLiteral("SELECT COUNT(*) FROM TPrDataSource WHERE ItemCode = 'X1'")), 0);
     delete form;
+}
+
+void TestPrItems::demoFormulasParseAndEvaluate()
+{
+    db::schema::loadDemo(fx.db());
+    QCOMPARE(fx.count(QStringLiteral("SELECT COUNT(*) FROM TPrItem WHERE Used = 1")), 40);
+    QHash<QString, QString> exprs;
+    QStringList order;
+    db::Query q(fx.db());
+    q.exec(QStringLiteral("SELECT ItemCode, Expression FROM TPrItem WHERE ItemType = '2' AND Used = 1 ORDER BY CountGrade, ItemCode"));
+    while (q.next()) {
+        exprs.insert(q.value(0).toString(), q.value(1).toString());
+        order << q.value(0).toString();
+    }
+    QVERIFY(order.size() >= 20);
+    // a piece worker's month: 26 days, 3000 yuan of pieces, 10 overtime hours
+    QHash<QString, double> row = {{"F01", 2600}, {"F02", 26}, {"F03", 10}, {"F06", 3000}, {"F10", 100}, {"F20", 150},
+                                  {"F32", 80}, {"HasTempPutupCard", 1}};
+    for (const QString &code : order) {
+        QStringList warnings;
+        const Formula f = Formula::parse(exprs.value(code));
+        // a formula reads only items computed before it (lower grade) or typed ones
+        for (const QString &item : f.items())
+            QVERIFY2(!exprs.contains(item) || order.indexOf(item) < order.indexOf(code), qPrintable(code + QLatin1String(" reads ") + item));
+        row.insert(code, f.evaluate([&](const QString &n) { return row.value(n); }, &warnings));
+        QVERIFY2(warnings.isEmpty(), qPrintable(code));
+    }
+    QCOMPARE(row.value("F12"), 100.0);                 // day rate
+    QCOMPARE(row.value("F16"), 187.5);                 // 10 h × 12.5 × 1.5
+    QCOMPARE(row.value("F11"), 100.0);                 // full attendance
+    QCOMPARE(row.value("F26"), 3000 + 187.5 + 100 + 150 + 26 * 8 + 30 + 100.0);
+    QCOMPARE(row.value("F37"), std::round((row.value("F36") * 0.03) * 100) / 100);
+    QCOMPARE(row.value("F38"), std::round((row.value("F26") - row.value("F35") - row.value("F37")) * 100) / 100);
+
+    TPrItemForm form;
+    form.initialize();
+    QVERIFY(form.ClientDataSetH->locate(QStringLiteral("ItemCode"), QStringLiteral("F38")));
+    QCOMPARE(form.Edit_Explain->text(), QStringLiteral("ROUND(应发工资 - 扣款合计 - 个人所得税, 2)"));
+    // shown in their order, not sorted by the first column
+    QCOMPARE(form.ClientDataSetH->valueAt(0, QStringLiteral("ItemCode")).toString(), QStringLiteral("F01"));
+    QCOMPARE(form.ClientDataSetH->valueAt(49, QStringLiteral("ItemCode")).toString(), QStringLiteral("F50"));
+    form.resize(1000, 600);
+    // with QORVAN_SHOTS set, a picture of the window to look at
+    if (const QString dir = qEnvironmentVariable("QORVAN_SHOTS"); !dir.isEmpty()) {
+        form.show();
+        QApplication::processEvents();
+        form.grab().save(dir + QStringLiteral("/pritems.png"));
+    }
 }
 
 QTEST_MAIN(TestPrItems)
