@@ -23,7 +23,8 @@ const char *const kTokens[] = {"(", ")", " And ", " Or ", "Not ", " Like ", " Is
                                "<=", ">=", "'", "''", "[", "]", "%", "_", "-", ".", "1e9", "Qty", "Code",
                                "BillDate", "'2026-01-05'", "Provider=", "PostgreSQL;", "SQLite;", "Data Source=",
                                "Initial Catalog=", "User ID=", "Password=", "\"", "\"\"", ";", "\n", "\r\n",
-                               "\xEF\xBB\xBF", "\xFF\xFE", "\xFE\xFF", ":", ":5432", ":abc", "[oledb]"};
+                               "\xEF\xBB\xBF", "\xFF\xFE", "\xFE\xFF", ":", ":5432", ":abc", "[oledb]",
+                               "F01", "P.F50", "E.IsMarried", "IIF(", "ROUND(", "MIN(", ",", "*", "/", "+", "0"};
 
 void run(const QByteArray &input)
 {

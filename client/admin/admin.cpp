@@ -2,6 +2,7 @@
 #include "admin.h"
 #include "formregistry.h"
 #include "messagewindows.h"
+#include "sysparam.h"
 
 namespace qorvan {
 
@@ -10,6 +11,7 @@ void RegisterAdminForms()
     RegisterForm<TMessageManage>(QStringLiteral("TMessageManage"));
     RegisterForm<TMessageManageAll>(QStringLiteral("TMessageManageAll"));
     RegisterForm<TSendWorkMessage>(QStringLiteral("TSendWorkMessage"));
+    RegisterForm<TSysParamForm>(QStringLiteral("TSysParamForm"));
 }
 
 } // namespace qorvan

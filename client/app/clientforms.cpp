@@ -7,6 +7,7 @@
 #include "production.h"
 #include "schedule.h"
 #include "sales.h"
+#include "payroll.h"
 
 namespace qorvan {
 
@@ -24,6 +25,7 @@ const Area kAreas[] = {
     {production::registerForms, nullptr},
     {schedule::registerForms, nullptr},
     {sales::registerForms, nullptr},
+    {payroll::registerForms, nullptr},
 };
 
 } // namespace

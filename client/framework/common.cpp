@@ -40,9 +40,10 @@ void RunSQL(DataSet &query, const QString &sql, int mode, const QVariantList &bi
 
 namespace {
 
-QString selectAll(const QString &table, const Where &condition)
+QString selectAll(const QString &table, const Where &condition, const QStringList &columns = {})
 {
-    QString sql = QStringLiteral("Select * From ") + table;
+    QString sql = QStringLiteral("Select ") + (columns.isEmpty() ? QStringLiteral("*") : columns.join(QStringLiteral(", ")))
+                  + QStringLiteral(" From ") + table;
     if (!condition.isEmpty())
         sql += QStringLiteral(" Where ") + condition.text;
     if (!condition.orderBy.isEmpty())
@@ -83,12 +84,18 @@ void ReopenQuery(DataSet &query, const QString &table, const QString &keyColumn,
 
 void ReopenClientQuery(DataSet &clientDataSet, const QString &table, const QString &keyColumn, const Where &condition)
 {
+    ReopenClientQuery(clientDataSet, table, keyColumn, condition, {});
+}
+
+void ReopenClientQuery(DataSet &clientDataSet, const QString &table, const QString &keyColumn, const Where &condition,
+                       const QStringList &columns)
+{
     QVariant previous;
     if (clientDataSet.isOpen() && !clientDataSet.isEmpty() && !keyColumn.isEmpty())
         previous = clientDataSet.value(keyColumn);
     db::Database &conn = clientDataSet.database() ? *clientDataSet.database() : TDM::connection();
     clientDataSet.close();
-    clientDataSet.open(conn, selectAll(table, condition), condition.binds);
+    clientDataSet.open(conn, selectAll(table, condition, columns), condition.binds);
     if (previous.isValid() && clientDataSet.fieldIndex(keyColumn) >= 0)
         clientDataSet.locate(keyColumn, previous);
 }

@@ -37,6 +37,10 @@ void ReopenQuery(db::DataSet &query, const QString &table, const QString &keyCol
                  const QVariant &locateValue);
 void ReopenClientQuery(db::DataSet &clientDataSet, const QString &table, const QString &keyColumn,
                        const Where &condition);
+// The same with only the given columns (from code or the live schema), so
+// that a list need not carry pictures and memos; none: every column.
+void ReopenClientQuery(db::DataSet &clientDataSet, const QString &table, const QString &keyColumn,
+                       const Where &condition, const QStringList &columns);
 
 QString GetSerial(const QString &group);
 qint64 GetBundleSerial();

@@ -338,7 +338,7 @@ void TBaseGridDBForm::openData()
 
 void TBaseGridDBForm::reopen()
 {
-    ReopenClientQuery(*ClientDataSetH, TableName, KeyField, WhereClause);
+    ReopenClientQuery(*ClientDataSetH, TableName, KeyField, WhereClause, ListFields);
     if (!KeyField.isEmpty())
         ClientDataSetH->setUpdateTable(TableName, {KeyField});
 }

@@ -150,6 +150,8 @@ public:
     db::DataSet *QueryH;           // the same rows: one data set serves both roles
     db::DataSetModel *DataSourceH;
     QAction *Action_Close, *Action_Insert, *Action_Delete, *Action_Refresh, *Action_Filter, *Action_Print;
+    // The columns the grid loads; empty: every column of TableName.
+    QStringList ListFields;
 
     void deleteRecord();
     void refresh();

@@ -84,6 +84,12 @@ bool AskYesNo(const QString &text)
            == QMessageBox::Yes;
 }
 
+QMessageBox::StandardButton AskYesNoCancel(const QString &text)
+{
+    return box(QMessageBox::Question, "提示", text, QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel,
+               QMessageBox::Cancel);
+}
+
 void ShowSystemInfo(const QString &text)
 {
     box(QMessageBox::Information, "系统信息", text, QMessageBox::Ok, QMessageBox::Ok);

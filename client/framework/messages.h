@@ -39,6 +39,9 @@ void ShowInfo(const QString &text, const QString &details = QString());
 int AskConfirm(const QString &text);
 // Caption "系统信息", Yes and No; true for Yes.
 bool AskYesNo(const QString &text);
+// Caption "提示", Yes, No and Cancel (the default): the question before
+// closing a window with changes not yet stored.
+QMessageBox::StandardButton AskYesNoCancel(const QString &text);
 // Caption "系统信息", one OK button.
 void ShowSystemInfo(const QString &text);
 // The fixed prefix of a failed save followed by the database's text.

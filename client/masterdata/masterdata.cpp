@@ -1,5 +1,6 @@
 #include "masterdata.h"
 #include "codetables.h"
+#include "employees.h"
 #include "formregistry.h"
 #include "styles.h"
 #include "sizecolumns.h"
@@ -14,6 +15,9 @@ void registerForms()
     RegisterForm<TStyleListForm>(QStringLiteral("TStyleListForm"));
     RegisterForm<TStyleEditForm>(QStringLiteral("TStyleEditForm"));
     registerPartnerAndMaterialForms();
+    RegisterForm<TEmployeeListForm>(QStringLiteral("TEmployeeListForm"));
+    RegisterForm<TEmployeeEditForm>(QStringLiteral("TEmployeeEditForm"));
+    RegisterForm<TLeaveEmployeeListForm>(QStringLiteral("TLeaveEmployeeListForm"));
 }
 
 void registerProcedures()

@@ -1,0 +1,23 @@
+-- The fields the filter wizard offers in the employee lists.
+INSERT INTO TQueryItem (ItemCode, GroupName, FieldName, FieldDescName, FieldType, ReferTable, ReferFieldName, ReferFieldDescName, ReferFilterStr) VALUES
+  ('TEmployee01', 'TEmployee', 'EmployeeCode', '员工编号', '1', '', '', '', ''),
+  ('TEmployee02', 'TEmployee', 'EmployeeName', '员工姓名', '1', '', '', '', ''),
+  ('TEmployee03', 'TEmployee', 'Sex', '性别', '1', '', '', '', ''),
+  ('TEmployee04', 'TEmployee', 'WorkClassCode', '班组', '5', 'TWorkClass', 'WorkClassCode', 'WorkClassName', ''),
+  ('TEmployee05', 'TEmployee', 'FactoryCode', '所属工厂', '5', 'TFactory', 'FactoryCode', 'FactoryName', ''),
+  ('TEmployee06', 'TEmployee', 'Headship', '职务', '1', '', '', '', ''),
+  ('TEmployee07', 'TEmployee', 'JoinDay', '入职日期', '3', '', '', '', ''),
+  ('TEmployee08', 'TEmployee', 'NativePlace', '籍贯', '1', '', '', '', ''),
+  ('TEmployee09', 'TEmployee', 'CardNo', '卡号', '1', '', '', '', ''),
+  ('TEmployee10', 'TEmployee', 'IsMarried', '婚否', '4', '', '', '', ''),
+  ('TLeaveEmp01', 'TLeaveEmployee', 'EmployeeCode', '员工编号', '1', '', '', '', ''),
+  ('TLeaveEmp02', 'TLeaveEmployee', 'EmployeeName', '员工姓名', '1', '', '', '', ''),
+  ('TLeaveEmp03', 'TLeaveEmployee', 'Sex', '性别', '1', '', '', '', ''),
+  ('TLeaveEmp04', 'TLeaveEmployee', 'WorkClassCode', '班组', '5', 'TWorkClass', 'WorkClassCode', 'WorkClassName', ''),
+  ('TLeaveEmp05', 'TLeaveEmployee', 'FactoryCode', '所属工厂', '5', 'TFactory', 'FactoryCode', 'FactoryName', ''),
+  ('TLeaveEmp06', 'TLeaveEmployee', 'Headship', '职务', '1', '', '', '', ''),
+  ('TLeaveEmp07', 'TLeaveEmployee', 'JoinDay', '入职日期', '3', '', '', '', ''),
+  ('TLeaveEmp08', 'TLeaveEmployee', 'NativePlace', '籍贯', '1', '', '', '', ''),
+  ('TLeaveEmp09', 'TLeaveEmployee', 'CardNo', '卡号', '1', '', '', '', ''),
+  ('TLeaveEmp10', 'TLeaveEmployee', 'IsMarried', '婚否', '4', '', '', '', ''),
+  ('TLeaveEmp11', 'TLeaveEmployee', 'LeaveDay', '离职日期', '3', '', '', '', '');
