@@ -253,9 +253,7 @@ void TDBGrid::setModel(db::DataSetModel *model)
     m_model = model;
     m_view->setModel(model);
     // one place for every grid: no editor survives a change of the rows
-    connect(model, &QAbstractItemModel::modelAboutToBeReset, m_view, [v = m_view] { v->dropEdits(); });
-    connect(model, &QAbstractItemModel::rowsAboutToBeRemoved, m_view, [v = m_view] { v->dropEdits(); });
-    connect(model, &QAbstractItemModel::rowsAboutToBeInserted, m_view, [v = m_view] { v->dropEdits(); });
+    connect(model, &db::DataSetModel::aboutToChangeRows, m_view, [v = m_view] { v->dropEdits(); });
     db::DataSet *ds = model->dataSet();
     connect(m_view->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [ds](const QModelIndex &current) {

@@ -100,10 +100,18 @@ DataSet::~DataSet() = default;
 
 void DataSet::open(Database &db, const QString &sql, const QVariantList &binds)
 {
-    m_db = &db;
-    m_sql = sql;
-    m_binds = binds;
-    load(db);
+    // a failed open leaves the data set as it was, its query included
+    Database *const oldDb = std::exchange(m_db, &db);
+    QString oldSql = std::exchange(m_sql, sql);
+    QVariantList oldBinds = std::exchange(m_binds, binds);
+    try {
+        load(db);
+    } catch (...) {
+        m_db = oldDb;
+        m_sql = std::move(oldSql);
+        m_binds = std::move(oldBinds);
+        throw;
+    }
 }
 
 void DataSet::load(Database &db)

@@ -79,6 +79,8 @@ public:
 
     // Editing
     State state() const { return m_state; }
+    // Between an "about to" signal and its change.
+    bool isChanging() const { return m_changing; }
     void edit();
     void append();
     void insert();
