@@ -321,6 +321,27 @@ private slots:
         QCOMPARE(ds.changeCount(), 1);
     }
 
+    void textCellClearedHoldsEmptyText_data()
+    {
+        QTest::addColumn<QVariant>("cleared");
+        QTest::newRow("no value") << QVariant();
+        QTest::newRow("a null text") << QVariant(QString());
+    }
+
+    // A text cell cleared in a grid holds '', never NULL.
+    void textCellClearedHoldsEmptyText()
+    {
+        QFETCH(QVariant, cleared);
+        DataSet ds;
+        openItems(ds);
+        DataSetModel model(&ds);
+        QVERIFY(model.setData(model.index(0, ds.fieldIndex(QStringLiteral("ItemName"))), cleared));
+        ds.applyUpdates();
+        const QVariant v = db().scalar(QStringLiteral("SELECT ItemName FROM TTestItem WHERE ItemCode = 'A1'"));
+        QVERIFY(!v.isNull());
+        QCOMPARE(v.toString(), QStringLiteral(""));
+    }
+
     // A client-only field asked for again after a close is the same field.
     void clientFieldAddedOnceAcrossReopening()
     {
