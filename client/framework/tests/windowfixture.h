@@ -25,6 +25,7 @@ public:
     QTemporaryDir settings;
     std::unique_ptr<TestDb> testDb;
     std::unique_ptr<TDM> dm;
+    QTemporaryDir &dir = settings;   // older name
 
     // registerArea: the area's registerForms / registerProcedures, if any.
     void start(const std::function<void()> &registerArea = {})

@@ -7,6 +7,7 @@ namespace qorvan::test {
 
 class MasterDataFixture : public WindowFixture {
 public:
+    std::unique_ptr<TestDb> &t = testDb;   // older name
     void start()
     {
         WindowFixture::start([] {
