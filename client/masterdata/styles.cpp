@@ -3,7 +3,6 @@
 #include "dm.h"
 #include "messages.h"
 #include "db/saveunit.h"
-#include "db/values.h"
 #include "settings.h"
 #include "sizecolumns.h"
 
@@ -253,7 +252,7 @@ void TStyleEditForm::writeBoxes(const QString &table, const QString &fieldPatter
     for (int i = 0; i < boxes.size(); ++i) {
         fields << fieldPattern.arg(i + 1);
         marks << QStringLiteral("?");
-        values << db::storedText(boxes[i]->text().trimmed());
+        values << boxes[i]->text().trimmed();
     }
     const int changed = conn.exec(QStringLiteral("Update %1 Set %2=? Where StyleCode=?")
                                       .arg(table, fields.join(QStringLiteral("=?, "))),
