@@ -356,15 +356,8 @@ void TBaseGridDBForm::deleteRecord()
     }
     if (!AskYesNo(QStringLiteral("你确定要删除数据吗？")))
         return;
-    RunGuarded([this] {
-        ClientDataSetH->remove();
-        try {
-            ClientDataSetH->applyUpdates();
-        } catch (...) {
-            ClientDataSetH->cancelUpdates();
-            throw;
-        }
-    });
+    // that row only: other rows' unsaved edits are neither saved nor lost
+    RunGuarded([this] { ClientDataSetH->deleteCurrent(); });
 }
 
 void TBaseGridDBForm::printGrid()
@@ -506,6 +499,7 @@ TBaseMainDBForm::TBaseMainDBForm(QWidget *parent, const ModelFactory &makeModel)
 
 void TBaseMainDBForm::insertRow()
 {
+    DBGridH->commitEdit();   // what was typed goes to its own row first
     ClientDataSetH->insert();
     QTableView *v = DBGridH->view();
     v->setFocus();

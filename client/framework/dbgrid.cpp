@@ -2,7 +2,10 @@
 #include "db/values.h"
 #include "messages.h"
 
+#include <QApplication>
+#include <QElapsedTimer>
 #include <QHeaderView>
+#include <QRegularExpressionValidator>
 #include <QInputDialog>
 #include <QShortcut>
 #include <QLabel>
@@ -52,12 +55,131 @@ private:
     QList<QWidget *> m_cells;
 };
 
+// The grid's table view. A click on a cell that is already selected opens
+// its editor only after the double-click interval; rows inserted, removed or
+// reset meanwhile must not receive that editor, nor one left open.
+class GridView : public QTableView {
+public:
+    using QTableView::QTableView;
+
+    // Before the model's rows change: an open editor is closed unsaved, a
+    // pending delayed edit is dropped.
+    void dropEdits()
+    {
+        if (m_clicked.isValid() && m_clicked.elapsed() <= 2 * QApplication::doubleClickInterval())
+            m_dropDelayed = true;
+        if (QWidget *e = openEditor())
+            closeEditor(e, QAbstractItemDelegate::NoHint);
+    }
+    void commitOpenEditor()
+    {
+        if (QWidget *e = openEditor()) {
+            commitData(e);
+            closeEditor(e, QAbstractItemDelegate::NoHint);
+        }
+    }
+
+protected:
+    bool edit(const QModelIndex &index, EditTrigger trigger, QEvent *event) override
+    {
+        // the delayed edit arrives as a bare edit of the current index
+        if (trigger == AllEditTriggers && !event && m_clicked.isValid()) {
+            m_clicked.invalidate();
+            if (std::exchange(m_dropDelayed, false))
+                return false;
+        }
+        const bool started = QTableView::edit(index, trigger, event);
+        if (trigger == SelectedClicked && started && state() != EditingState) {
+            m_clicked.start();
+            m_dropDelayed = false;
+        }
+        return started;
+    }
+
+private:
+    QWidget *openEditor() const { return state() == EditingState ? indexWidget(currentIndex()) : nullptr; }
+
+    QElapsedTimer m_clicked;     // since a click that may open an editor later
+    bool m_dropDelayed = false;
+};
+
+namespace {
+
+enum class NumberKind { None, Whole, Decimal };
+
+NumberKind numberKind(const QModelIndex &index)
+{
+    const auto *model = qobject_cast<const db::DataSetModel *>(index.model());
+    const int f = model ? model->fieldOfColumn(index.column()) : -1;
+    if (f < 0 || !model->dataSet())
+        return NumberKind::None;
+    switch (model->dataSet()->field(f).type) {
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+        return NumberKind::Whole;
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return NumberKind::Decimal;
+    default:
+        return NumberKind::None;
+    }
+}
+
+} // namespace
+
+QWidget *NumberDelegate::createEditor(QWidget *parent, const QStyleOptionViewItem &option, const QModelIndex &index) const
+{
+    const NumberKind kind = numberKind(index);
+    if (kind == NumberKind::None)
+        return QStyledItemDelegate::createEditor(parent, option, index);
+    auto *e = new QLineEdit(parent);
+    e->setFrame(false);
+    e->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    const QRegularExpression re(kind == NumberKind::Whole ? QStringLiteral("-?\\d{0,18}")
+                                                          : QStringLiteral("-?\\d{0,15}(\\.\\d{0,8})?"));
+    e->setValidator(new QRegularExpressionValidator(re, e));
+    return e;
+}
+
+void NumberDelegate::setEditorData(QWidget *editor, const QModelIndex &index) const
+{
+    if (numberKind(index) == NumberKind::None) {
+        QStyledItemDelegate::setEditorData(editor, index);
+        return;
+    }
+    const QVariant v = index.data(Qt::EditRole);
+    static_cast<QLineEdit *>(editor)->setText(v.isNull() ? QString() : v.toString());
+}
+
+void NumberDelegate::setModelData(QWidget *editor, QAbstractItemModel *model, const QModelIndex &index) const
+{
+    const NumberKind kind = numberKind(index);
+    if (kind == NumberKind::None) {
+        QStyledItemDelegate::setModelData(editor, model, index);
+        return;
+    }
+    const QString text = static_cast<QLineEdit *>(editor)->text().trimmed();
+    if (text.isEmpty()) {
+        model->setData(index, QVariant(), Qt::EditRole);
+        return;
+    }
+    bool ok = false;
+    const QVariant v = kind == NumberKind::Whole ? QVariant(text.toLongLong(&ok)) : QVariant(text.toDouble(&ok));
+    if (ok)   // a lone sign or point leaves the value as it was
+        model->setData(index, v, Qt::EditRole);
+}
+
 TDBGrid::TDBGrid(QWidget *parent) : QWidget(parent)
 {
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    m_view = new QTableView(this);
+    m_view = new GridView(this);
+    m_view->setItemDelegate(new NumberDelegate(m_view));
     m_view->setObjectName(QStringLiteral("DBGridHView"));
     m_view->verticalHeader()->setDefaultSectionSize(m_view->fontMetrics().height() + 8);
     m_view->horizontalHeader()->setHighlightSections(false);
@@ -74,6 +196,16 @@ TDBGrid::TDBGrid(QWidget *parent) : QWidget(parent)
     connect(m_view, &QTableView::doubleClicked, this, [this] { emit doubleClicked(); });
     auto *find = new QShortcut(QKeySequence::Find, m_view);
     connect(find, &QShortcut::activated, this, &TDBGrid::showSearchDialog);
+}
+
+QTableView *TDBGrid::view() const
+{
+    return m_view;
+}
+
+void TDBGrid::commitEdit()
+{
+    m_view->commitOpenEditor();
 }
 
 bool TDBGrid::findNext(const QString &text)
@@ -120,6 +252,8 @@ void TDBGrid::setModel(db::DataSetModel *model)
 {
     m_model = model;
     m_view->setModel(model);
+    // one place for every grid: no editor survives a change of the rows
+    connect(model, &db::DataSetModel::aboutToChangeRows, m_view, [v = m_view] { v->dropEdits(); });
     db::DataSet *ds = model->dataSet();
     connect(m_view->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [ds](const QModelIndex &current) {

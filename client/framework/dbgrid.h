@@ -2,6 +2,7 @@
 #include "db/datasetmodel.h"
 
 #include <QPointer>
+#include <QStyledItemDelegate>
 #include <QTableView>
 #include <QWidget>
 
@@ -11,6 +12,19 @@ class QLabel;
 namespace qorvan {
 
 class ColumnStrip;
+class GridView;
+
+// Edits a cell of a number field in a box that takes only a number (whole
+// fields: digits, others: a decimal); other cells as usual. Every grid's
+// delegate is one of these.
+class NumberDelegate : public QStyledItemDelegate {
+    Q_OBJECT
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
+    void setEditorData(QWidget *editor, const QModelIndex &index) const override;
+    void setModelData(QWidget *editor, QAbstractItemModel *model, const QModelIndex &index) const override;
+};
 
 // The grid of data windows: a table view over a DataSetModel that follows
 // the data set's cursor, with an optional filter row above and a sum footer
@@ -21,7 +35,7 @@ public:
     explicit TDBGrid(QWidget *parent = nullptr);
     void setModel(db::DataSetModel *model);
     db::DataSetModel *model() const { return m_model; }
-    QTableView *view() const { return m_view; }
+    QTableView *view() const;
 
     void setEditable(bool on);                 // off: whole rows are selected
     void setFilterRowVisible(bool on);
@@ -39,6 +53,8 @@ public:
     bool findNext(const QString &text);
     void showSearchDialog();
     void setFilterExpression(int column, const QString &expression);
+    // Hands the text of an open cell editor to the data set and closes it.
+    void commitEdit();
 
 signals:
     void filterRowChanged(const QString &text);
@@ -50,7 +66,7 @@ private:
     void followCursor(int row);
     void applyColumnWidths();
 
-    QTableView *m_view;
+    GridView *m_view;
     ColumnStrip *m_filterStrip;
     ColumnStrip *m_footer;
     QPointer<db::DataSetModel> m_model;

@@ -1,5 +1,6 @@
 #include "fieldbinder.h"
 #include "common.h"
+#include "db/values.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -109,9 +110,8 @@ void TFieldBinder::store(db::DataSet &ds) const
         case Kind::Check: v = static_cast<QCheckBox *>(b.widget)->isChecked() ? 1 : 0; break;
         case Kind::Number: v = static_cast<QDoubleSpinBox *>(b.widget)->value(); break;
         }
-        // text columns hold '' for "nothing", never NULL
-        if (v.typeId() == QMetaType::QString && v.isNull())
-            v = QString::fromLatin1("");
+        if (v.typeId() == QMetaType::QString)
+            v = db::storedText(v.toString());
         ds.setValue(b.field, v);
     }
 }

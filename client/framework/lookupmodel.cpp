@@ -169,7 +169,7 @@ QWidget *LookupDelegate::createEditor(QWidget *parent, const QStyleOptionViewIte
 {
     const QList<Choice> *choices = choicesAt(index);
     if (!choices)
-        return QStyledItemDelegate::createEditor(parent, option, index);
+        return NumberDelegate::createEditor(parent, option, index);
     auto *box = new QComboBox(parent);
     for (const Choice &c : *choices) {
         if (c.colour.isValid())
@@ -186,7 +186,7 @@ void LookupDelegate::setEditorData(QWidget *editor, const QModelIndex &index) co
         box->setCurrentIndex(box->findData(index.data(Qt::EditRole).toString()));
         return;
     }
-    QStyledItemDelegate::setEditorData(editor, index);
+    NumberDelegate::setEditorData(editor, index);
 }
 
 void LookupDelegate::setModelData(QWidget *editor, QAbstractItemModel *model, const QModelIndex &index) const
@@ -196,7 +196,7 @@ void LookupDelegate::setModelData(QWidget *editor, QAbstractItemModel *model, co
             model->setData(index, box->currentData(), Qt::EditRole);
         return;
     }
-    QStyledItemDelegate::setModelData(editor, model, index);
+    NumberDelegate::setModelData(editor, model, index);
 }
 
 // ----------------------------------------------------------- EllipsisDelegate

@@ -1,5 +1,6 @@
 #pragma once
 #include "db/datasetmodel.h"
+#include "dbgrid.h"
 
 #include <QColor>
 #include <QHash>
@@ -75,10 +76,10 @@ private:
 };
 
 // Edits look-up columns with a drop-down of the names; other columns as usual.
-class LookupDelegate : public QStyledItemDelegate {
+class LookupDelegate : public NumberDelegate {
     Q_OBJECT
 public:
-    using QStyledItemDelegate::QStyledItemDelegate;
+    using NumberDelegate::NumberDelegate;
     QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
     void setEditorData(QWidget *editor, const QModelIndex &index) const override;
     void setModelData(QWidget *editor, QAbstractItemModel *model, const QModelIndex &index) const override;

@@ -2,20 +2,116 @@
 #include "query.h"
 #include "values.h"
 
+#include <QDate>
+#include <QDateTime>
 #include <QPointer>
 #include <algorithm>
+#include <cmath>
 
 namespace qorvan::db {
+
+namespace {
+
+enum class ColumnKind { Other, Text, Whole, Decimal, Date, DateTime };
+
+// What a declared type (SQLite's as written, PostgreSQL's data_type) holds.
+ColumnKind columnKind(const QString &type)
+{
+    if (type.contains(QLatin1String("char")) || type.contains(QLatin1String("text")) || type.contains(QLatin1String("clob")))
+        return ColumnKind::Text;
+    if (type.contains(QLatin1String("timestamp")) || type.contains(QLatin1String("datetime")))
+        return ColumnKind::DateTime;
+    if (type.startsWith(QLatin1String("date")))
+        return ColumnKind::Date;
+    if (type.startsWith(QLatin1String("numeric")) || type.startsWith(QLatin1String("decimal")) || type.contains(QLatin1String("real"))
+        || type.contains(QLatin1String("double")) || type.contains(QLatin1String("float")) || type.contains(QLatin1String("money")))
+        return ColumnKind::Decimal;
+    if (type.contains(QLatin1String("int")) && !type.contains(QLatin1String("interval")) && !type.contains(QLatin1String("point")))
+        return ColumnKind::Whole;
+    return ColumnKind::Other;
+}
+
+bool isNumber(const QVariant &v)
+{
+    switch (v.typeId()) {
+    case QMetaType::Int: case QMetaType::UInt: case QMetaType::LongLong: case QMetaType::ULongLong:
+    case QMetaType::Short: case QMetaType::UShort: case QMetaType::Double: case QMetaType::Float: case QMetaType::Bool:
+        return true;
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
+// The value to bind for a column, or a refusal naming the field: text too
+// long, or a value that is not of the column's kind. The engines differ here
+// (SQLite stores "abc" in an integer column), so the check is ours.
+QVariant fitColumn(const ColumnInfo &c, const QString &field, const QVariant &v)
+{
+    const ColumnKind kind = columnKind(c.type);
+    const bool text = v.typeId() == QMetaType::QString;
+    if (v.isNull() || kind == ColumnKind::Other)
+        return v;
+    if (kind == ColumnKind::Text) {
+        if (c.width > 0 && text && v.toString().size() > c.width)
+            throw DbError(QStringLiteral("“%1”的内容超过 %2 个字符。").arg(field).arg(c.width), {}, field);
+        return v;
+    }
+    const QString s = text ? v.toString().trimmed() : QString();
+    if (text && s.isEmpty())
+        return QVariant();   // nothing typed in a number or date column
+    auto refuse = [&](const char *what) -> QVariant {
+        throw DbError(QStringLiteral("“%1”只能填写%2，“%3”不是%2。").arg(field, QString::fromUtf8(what), v.toString()), {}, field);
+    };
+    bool ok = false;
+    switch (kind) {
+    case ColumnKind::Whole: {
+        if (text) {
+            const qlonglong n = s.toLongLong(&ok);
+            return ok ? QVariant(n) : refuse("整数");
+        }
+        if (!isNumber(v))
+            return refuse("整数");
+        const double d = v.toDouble();
+        return d == std::floor(d) ? v : refuse("整数");
+    }
+    case ColumnKind::Decimal: {
+        if (text) {
+            const double d = s.toDouble(&ok);
+            return ok && std::isfinite(d) ? QVariant(d) : refuse("数字");
+        }
+        return isNumber(v) ? v : refuse("数字");
+    }
+    default: {   // dates
+        if (v.typeId() == QMetaType::QDate || v.typeId() == QMetaType::QDateTime)
+            return v.toDateTime().isValid() || v.toDate().isValid() ? v : refuse("日期");
+        QDate d;
+        QTime t;
+        if (!text || !parseIsoDateTime(s.size() > 19 ? s.left(19) : s, &d, &t))
+            return refuse("日期");
+        return kind == ColumnKind::Date ? QVariant(d) : QVariant(QDateTime(d, t));
+    }
+    }
+}
 
 DataSet::DataSet(QObject *parent) : QObject(parent) {}
 DataSet::~DataSet() = default;
 
 void DataSet::open(Database &db, const QString &sql, const QVariantList &binds)
 {
-    m_db = &db;
-    m_sql = sql;
-    m_binds = binds;
-    load(db);
+    // a failed open leaves the data set as it was, its query included
+    Database *const oldDb = std::exchange(m_db, &db);
+    QString oldSql = std::exchange(m_sql, sql);
+    QVariantList oldBinds = std::exchange(m_binds, binds);
+    try {
+        load(db);
+    } catch (...) {
+        m_db = oldDb;
+        m_sql = std::move(oldSql);
+        m_binds = std::move(oldBinds);
+        throw;
+    }
 }
 
 void DataSet::load(Database &db)
@@ -154,7 +250,9 @@ QStringList DataSet::fieldNames() const
 
 void DataSet::addField(const QString &name, QMetaType::Type type)
 {
-    if (fieldIndex(name) >= 0)
+    // asked again after a close, the field is already among the kept ones
+    const auto kept = [&](const FieldDef &f) { return f.name.compare(name, Qt::CaseInsensitive) == 0; };
+    if (fieldIndex(name) >= 0 || std::any_of(m_extraFields.begin(), m_extraFields.end(), kept))
         return;
     m_extraFields.push_back({name, type});
     if (!isOpen())
@@ -446,6 +544,50 @@ void DataSet::remove()
     setCursor(std::min(pos, rowCount() - 1));
 }
 
+void DataSet::deleteCurrent()
+{
+    requireRow();
+    checkBrowseMode();
+    if (current().status == RowStatus::Inserted) {
+        remove();   // never written: nothing to delete
+        return;
+    }
+    if (m_awaitingCommit)
+        throw DbError(QStringLiteral("数据集的修改已在本事务中写入，不能再写一次。"));
+    Database &db = *m_db;
+    const TableInfo &ti = checkedTable(m_table, m_keys);
+    const size_t rowIndex = size_t(m_view[size_t(m_cursor)]);
+    QVariantList binds;
+    const QString where = keyWhere(ti, binds, m_rows[rowIndex]);
+    Transaction t(db);
+    db.exec(QStringLiteral("DELETE FROM %1 WHERE %2").arg(m_table, where), binds);
+    // gone from the table: the row leaves the view and, like a new row
+    // dropped before saving, the change log
+    QPointer<DataSet> self(this);
+    const quint64 generation = m_generation;
+    db.onCommit([self, generation, rowIndex] {
+        if (!self || self->m_generation != generation)
+            return;
+        DataSet &ds = *self;
+        const auto it = std::find(ds.m_view.begin(), ds.m_view.end(), int(rowIndex));
+        if (it == ds.m_view.end())
+            return;
+        const int pos = int(it - ds.m_view.begin());
+        ds.m_changing = true;
+        emit ds.aboutToRemoveRow(pos);
+        Row &r = ds.m_rows[rowIndex];
+        r.deleted = true;
+        r.status = RowStatus::Inserted;
+        r.original.clear();
+        ds.m_view.erase(it);
+        ds.m_changing = false;
+        emit ds.rowRemoved(pos);
+        ds.m_cursor = -1;
+        ds.setCursor(std::min(pos, ds.rowCount() - 1));
+    });
+    t.commit();
+}
+
 bool DataSet::hasChanges() const
 {
     return changeCount() > 0 || m_state == State::Edit || m_state == State::Insert;
@@ -477,6 +619,19 @@ QString DataSet::keyWhere(const TableInfo &ti, QVariantList &binds, const Row &r
     return parts.join(QStringLiteral(" AND "));
 }
 
+const TableInfo &DataSet::checkedTable(const QString &table, const QStringList &keyFields)
+{
+    if (table.isEmpty() || keyFields.isEmpty())
+        throw DbError(QStringLiteral("数据集没有设置更新的数据表和主键。"));
+    m_table = table;
+    m_keys = keyFields;
+    const TableInfo &ti = m_db->tableInfo(table);   // names are checked against the live schema
+    for (const QString &k : keyFields)
+        if (!ti.column(k) || fieldIndex(k) < 0)
+            throw DbError(QStringLiteral("主键字段 %1 不存在。").arg(k));
+    return ti;
+}
+
 void DataSet::applyUpdates(const QString &table, const QStringList &keyFields)
 {
     requireOpen();
@@ -485,24 +640,14 @@ void DataSet::applyUpdates(const QString &table, const QStringList &keyFields)
         return;
     if (m_awaitingCommit)
         throw DbError(QStringLiteral("数据集的修改已在本事务中写入，不能再写一次。"));
-    if (table.isEmpty() || keyFields.isEmpty())
-        throw DbError(QStringLiteral("数据集没有设置更新的数据表和主键。"));
-    m_table = table;
-    m_keys = keyFields;
     Database &db = *m_db;
-    const TableInfo &ti = db.tableInfo(table);   // names are checked against the live schema
-    for (const QString &k : keyFields)
-        if (!ti.column(k) || fieldIndex(k) < 0)
-            throw DbError(QStringLiteral("主键字段 %1 不存在。").arg(k));
+    const TableInfo &ti = checkedTable(table, keyFields);
 
     // which of our fields are columns of the table, and how wide they may be
     std::vector<const ColumnInfo *> cols(m_fields.size(), nullptr);
     for (size_t i = 0; i < m_fields.size(); ++i)
         cols[i] = ti.column(m_fields[i].name);
-    auto checkWidth = [&](size_t i, const QVariant &v) {
-        if (cols[i]->width > 0 && v.typeId() == QMetaType::QString && v.toString().size() > cols[i]->width)
-            throw DbError(QStringLiteral("“%1”的内容超过 %2 个字符。").arg(m_fields[i].name).arg(cols[i]->width));
-    };
+    auto fitted = [&](size_t i, const QVariant &v) { return fitColumn(*cols[i], m_fields[i].name, v); };
 
     struct Assigned { size_t row; int field; QVariant value; };
     std::vector<Assigned> assigned;   // keys the database filled, taken over after commit
@@ -523,9 +668,8 @@ void DataSet::applyUpdates(const QString &table, const QStringList &keyFields)
         for (size_t i = 0; i < m_fields.size(); ++i) {
             if (!cols[i] || r.values[i] == r.original[i])
                 continue;
-            checkWidth(i, r.values[i]);
             sets.append(cols[i]->name + QStringLiteral(" = ?"));
-            binds.append(r.values[i]);
+            binds.append(fitted(i, r.values[i]));
         }
         if (sets.isEmpty())
             continue;
@@ -544,10 +688,9 @@ void DataSet::applyUpdates(const QString &table, const QStringList &keyFields)
             // NULL is left out so that column defaults apply
             if (!cols[i] || r.values[i].isNull())
                 continue;
-            checkWidth(i, r.values[i]);
             names.append(cols[i]->name);
             marks.append(QStringLiteral("?"));
-            binds.append(r.values[i]);
+            binds.append(fitted(i, r.values[i]));
         }
         // a single key left empty is one the database fills (identity column)
         const int keyField = m_keys.size() == 1 ? fieldIndex(m_keys[0]) : -1;

@@ -10,6 +10,11 @@
 
 namespace qorvan::db {
 
+// The value to bind for column c of a field: refuses, naming the field, a
+// text longer than the column or a value not of its kind (whole number,
+// number, date); empty text in such a column is NULL.
+QVariant fitColumn(const ColumnInfo &c, const QString &field, const QVariant &v);
+
 struct FieldDef {
     QString name;
     QMetaType::Type type = QMetaType::QString;
@@ -74,12 +79,18 @@ public:
 
     // Editing
     State state() const { return m_state; }
+    // Between an "about to" signal and its change.
+    bool isChanging() const { return m_changing; }
     void edit();
     void append();
     void insert();
     void post();
     void cancel();
     void remove();
+    // Deletes the current row from the update table at once, by its key, in
+    // a transaction of its own; every other change stays in the log. A row
+    // not yet written is only dropped. On failure nothing changes.
+    void deleteCurrent();
     void checkBrowseMode();           // posts a pending edit
     std::function<void(DataSet &)> beforePost;   // may throw to refuse the post
 
@@ -133,6 +144,7 @@ private:
     void beginInsertAt(int viewPos);
     void compact();
     QString keyWhere(const TableInfo &ti, QVariantList &binds, const Row &r) const;
+    const TableInfo &checkedTable(const QString &table, const QStringList &keyFields);
 
     Database *m_db = nullptr;
     QString m_sql;

@@ -6,7 +6,10 @@ namespace qorvan::db {
 DataSetModel::DataSetModel(DataSet *ds, QObject *parent) : QAbstractTableModel(parent), m_ds(ds)
 {
     // the data set announces each change before making it, as views need
-    connect(ds, &DataSet::aboutToReset, this, [this] { beginResetModel(); });
+    connect(ds, &DataSet::aboutToReset, this, [this] {
+        emit aboutToChangeRows();
+        beginResetModel();
+    });
     connect(ds, &DataSet::reset, this, [this] {
         rebind();
         endResetModel();
@@ -15,15 +18,22 @@ DataSetModel::DataSetModel(DataSet *ds, QObject *parent) : QAbstractTableModel(p
         if (row >= 0 && columnCount() > 0)
             emit dataChanged(index(row, 0), index(row, columnCount() - 1));
     });
-    connect(ds, &DataSet::aboutToInsertRow, this, [this](int row) { beginInsertRows({}, row, row); });
+    connect(ds, &DataSet::aboutToInsertRow, this, [this](int row) {
+        emit aboutToChangeRows();
+        beginInsertRows({}, row, row);
+    });
     connect(ds, &DataSet::rowInserted, this, [this] { endInsertRows(); });
-    connect(ds, &DataSet::aboutToRemoveRow, this, [this](int row) { beginRemoveRows({}, row, row); });
+    connect(ds, &DataSet::aboutToRemoveRow, this, [this](int row) {
+        emit aboutToChangeRows();
+        beginRemoveRows({}, row, row);
+    });
     connect(ds, &DataSet::rowRemoved, this, [this] { endRemoveRows(); });
     rebind();
 }
 
 void DataSetModel::setColumns(const QList<ColumnDef> &columns)
 {
+    emit aboutToChangeRows();
     beginResetModel();
     m_given = columns;
     rebind();
@@ -122,13 +132,15 @@ bool DataSetModel::setData(const QModelIndex &index, const QVariant &value, int 
     if (!index.isValid() || !m_ds)
         return false;
     const int f = m_fieldOf[index.column()];
-    if (f < 0 || m_columns[index.column()].readOnly)
-        return false;
+    if (f < 0 || m_columns[index.column()].readOnly || m_ds->isChanging())
+        return false;   // nothing is written into rows while they change
     QVariant v = value;
     if (role == Qt::CheckStateRole)
         v = value.toInt() == Qt::Checked ? 1 : 0;
     else if (role != Qt::EditRole)
         return false;
+    else if (m_ds->field(f).type == QMetaType::QString && (!v.isValid() || v.typeId() == QMetaType::QString))
+        v = storedText(v.toString());   // a cell left empty holds '', not NULL
     m_ds->moveTo(index.row());
     m_ds->setValue(f, v);
     return true;

@@ -41,6 +41,12 @@ public:
     Qt::ItemFlags flags(const QModelIndex &index) const override;
     void sort(int column, Qt::SortOrder order) override;
 
+signals:
+    // Before rows are inserted, removed or reset, ahead of the view's own
+    // handling: a view drops its cell editors here, since the view would
+    // otherwise hand an open editor's text to a row while it changes.
+    void aboutToChangeRows();
+
 private:
     void rebind();
 

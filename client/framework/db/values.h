@@ -18,6 +18,13 @@ std::optional<qint64> dateKey(const QVariant &v);
 // blank); the time is 00:00 when absent. False for anything else.
 bool parseIsoDateTime(const QString &s, QDate *date, QTime *time);
 
+// Text as a text column stores it: '' for nothing, never NULL (a null
+// QString binds as NULL).
+inline QVariant storedText(const QString &s)
+{
+    return s.isNull() ? QString::fromLatin1("") : s;
+}
+
 // Display text of a value in grids, exports and filter LIKE matching.
 QString displayText(const QVariant &v, int decimals = -1);
 

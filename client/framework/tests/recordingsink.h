@@ -3,6 +3,7 @@
 
 #include <QQueue>
 #include <QStringList>
+#include <QTest>
 
 namespace qorvan::test {
 
@@ -16,6 +17,7 @@ public:
     QStringList captions;
     QStringList details;   // one per text; empty when the box had none
     QQueue<QMessageBox::StandardButton> answers;
+    int thinkMs = 0;   // events run this long before the answer, as under a real box
 
     QMessageBox::StandardButton show(QMessageBox::Icon, const QString &caption, const QString &text,
                                      QMessageBox::StandardButtons, QMessageBox::StandardButton def) override
@@ -23,6 +25,8 @@ public:
         captions << caption;
         texts << text;
         details << QString();
+        if (thinkMs > 0)
+            QTest::qWait(thinkMs);
         return answers.isEmpty() ? def : answers.dequeue();
     }
     QMessageBox::StandardButton showDetailed(QMessageBox::Icon icon, const QString &caption, const QString &text,

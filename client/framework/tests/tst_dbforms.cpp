@@ -64,8 +64,14 @@ protected:
     void showEvent(QShowEvent *e) override
     {
         TBaseEditDBForm::showEvent(e);
+        // a failed check inside onShow returns early: the window is closed
+        // for it, so that the test goes on and reports
         if (onShow)
-            QTimer::singleShot(0, this, [this] { onShow(this); });
+            QTimer::singleShot(0, this, [this] {
+                onShow(this);
+                if (isVisible())
+                    reject();
+            });
     }
 };
 std::function<void(TTestItemEditForm *)> TTestItemEditForm::onShow;
@@ -88,18 +94,30 @@ protected:
     }
 };
 
-class TTestColorForm : public TBaseMainDBForm {
+// A code-table window over one test table.
+class TTestCodeForm : public TBaseMainDBForm {
     Q_OBJECT
 public:
-    using TBaseMainDBForm::TBaseMainDBForm;
+    TTestCodeForm(const QString &table, const QString &key) : m_table(table), m_key(key) {}
 
 protected:
     void InitDataSets() override
     {
         TBaseMainDBForm::InitDataSets();
-        TableName = QStringLiteral("TTestColor");
-        KeyField = QStringLiteral("ColorCode");
+        TableName = m_table;
+        KeyField = m_key;
     }
+
+private:
+    QString m_table, m_key;
+};
+
+struct TTestColorForm : TTestCodeForm {
+    TTestColorForm() : TTestCodeForm(QStringLiteral("TTestColor"), QStringLiteral("ColorCode")) {}
+};
+
+struct TTestPieceForm : TTestCodeForm {
+    TTestPieceForm() : TTestCodeForm(QStringLiteral("TTestPiece"), QStringLiteral("PieceCode")) {}
 };
 
 class TstDbForms : public QObject {
@@ -115,13 +133,19 @@ private slots:
         m_f.start();
         db().exec(QStringLiteral("CREATE TABLE TTestItem (ItemCode VARCHAR(10) NOT NULL PRIMARY KEY, ItemName VARCHAR(20), Qty NUMERIC(18,4))"));
         db().exec(QStringLiteral("CREATE TABLE TTestColor (ColorCode VARCHAR(10) NOT NULL PRIMARY KEY, ColorName VARCHAR(20))"));
+        db().exec(QStringLiteral("CREATE TABLE TTestColorUse (UseCode VARCHAR(10) NOT NULL PRIMARY KEY,"
+                                 " ColorCode VARCHAR(10) NOT NULL REFERENCES TTestColor (ColorCode))"));
+        db().exec(QStringLiteral("CREATE TABLE TTestPiece (PieceCode VARCHAR(10) NOT NULL PRIMARY KEY, Pieces INTEGER,"
+                                 " Rate NUMERIC(18,4), Note VARCHAR(20))"));
         RegisterForm<TTestItemEditForm>(QStringLiteral("TTestItemEditForm"));
     }
 
     void init()
     {
         db().exec(QStringLiteral("DELETE FROM TTestItem"));
+        db().exec(QStringLiteral("DELETE FROM TTestColorUse"));
         db().exec(QStringLiteral("DELETE FROM TTestColor"));
+        db().exec(QStringLiteral("DELETE FROM TTestPiece"));
         TTestItemEditForm::onShow = nullptr;
     }
 
@@ -303,6 +327,111 @@ private slots:
         sink.answers.enqueue(QMessageBox::Yes);
         f.Action_Delete->trigger();
         QCOMPARE(count(QStringLiteral("TTestColor")), 1);
+    }
+
+    void deleteTakesOnlyThatRow_data()
+    {
+        QTest::addColumn<bool>("inUse");
+        QTest::newRow("deleted") << false;
+        QTest::newRow("refused: the row is in use") << true;
+    }
+
+    // 删除 in a code table with other unsaved edits: that row goes, or comes
+    // back when refused; the other edits stay unsaved and pending.
+    void deleteTakesOnlyThatRow()
+    {
+        QFETCH(bool, inUse);
+        db().exec(QStringLiteral("INSERT INTO TTestColor VALUES ('A', '黑'), ('B', '蓝'), ('R', '红')"));
+        if (inUse)
+            db().exec(QStringLiteral("INSERT INTO TTestColorUse VALUES ('U1', 'B')"));
+        test::RecordingSink sink;
+        TTestColorForm f;
+        f.show();
+        db::DataSet &ds = *f.ClientDataSetH;
+        QVERIFY(ds.locate(QStringLiteral("ColorCode"), QStringLiteral("A")));
+        ds.setValue(QStringLiteral("ColorName"), QStringLiteral("黑改"));
+        f.Action_Insert->trigger();
+        ds.setValue(QStringLiteral("ColorCode"), QStringLiteral("N"));
+        QVERIFY(ds.locate(QStringLiteral("ColorCode"), QStringLiteral("B")));
+        sink.answers.enqueue(QMessageBox::Yes);
+        f.Action_Delete->trigger();
+        QCOMPARE(sink.texts.size(), inUse ? 2 : 1);
+        QCOMPARE(m_f.rows(QStringLiteral("TTestColor"), QStringLiteral("ColorCode = 'B'")), inUse ? 1 : 0);
+        QCOMPARE(m_f.rows(QStringLiteral("TTestColor"), QStringLiteral("ColorCode = 'N'")), 0);
+        QCOMPARE(db().scalar(QStringLiteral("SELECT ColorName FROM TTestColor WHERE ColorCode = 'A'")).toString(), QStringLiteral("黑"));
+        QCOMPARE(ds.rowCount(), inUse ? 4 : 3);
+        if (inUse)
+            QCOMPARE(ds.value(QStringLiteral("ColorCode")).toString(), QStringLiteral("B"));
+        QCOMPARE(ds.changeCount(), 2);
+        f.Action_Save->trigger();   // the pending edits go on 保存, as ever
+        QCOMPARE(db().scalar(QStringLiteral("SELECT ColorName FROM TTestColor WHERE ColorCode = 'A'")).toString(), QStringLiteral("黑改"));
+        QCOMPARE(m_f.rows(QStringLiteral("TTestColor")), inUse ? 4 : 3);
+    }
+
+    void numberCellsTakeOnlyNumbers_data()
+    {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<QVariant>("stored");   // invalid: NULL
+        QTest::newRow("whole: letters dropped") << "Pieces" << "a1b2" << "12" << QVariant(12);
+        QTest::newRow("whole: a sign, no point") << "Pieces" << "-7.5" << "-75" << QVariant(-75);
+        QTest::newRow("decimal: one point") << "Rate" << "1.2.5x" << "1.25" << QVariant(1.25);
+        QTest::newRow("decimal: letters only") << "Rate" << "abc" << "" << QVariant();
+        QTest::newRow("text: anything") << "Note" << "a1b2" << "a1b2" << QVariant(QStringLiteral("a1b2"));
+        QTest::newRow("text: left empty is ''") << "Note" << "" << "" << QVariant(QStringLiteral(""));
+    }
+
+    // A new row's cell edited in the grid's own editor, then saved.
+    void numberCellsTakeOnlyNumbers()
+    {
+        QFETCH(QString, field);
+        QFETCH(QString, typed);
+        QFETCH(QString, shown);
+        QFETCH(QVariant, stored);
+        test::RecordingSink sink;
+        TTestPieceForm f;
+        f.show();
+        f.Action_Insert->trigger();
+        f.ClientDataSetH->setValue(QStringLiteral("PieceCode"), QStringLiteral("P1"));
+        QTableView *grid = f.DBGridH->view();
+        const QModelIndex cell = f.DataSourceH->index(f.ClientDataSetH->recNo(), f.DataSourceH->columnOfField(field));
+        grid->setCurrentIndex(cell);
+        grid->edit(cell);
+        auto *editor = qobject_cast<QLineEdit *>(grid->indexWidget(cell));
+        QVERIFY(editor);
+        QTest::keyClicks(editor, typed);
+        QCOMPARE(editor->text(), shown);
+        f.DBGridH->commitEdit();
+        QVERIFY(!grid->indexWidget(cell));
+        f.Action_Save->trigger();
+        QCOMPARE(sink.texts, QStringList());
+        const QVariant v = db().scalar(QStringLiteral("SELECT %1 FROM TTestPiece WHERE PieceCode = 'P1'").arg(field));
+        QCOMPARE(v.isNull(), !stored.isValid());
+        if (stored.typeId() == QMetaType::QString)
+            QCOMPARE(v.toString(), stored.toString());
+        else if (stored.isValid())
+            QCOMPARE(v.toDouble(), stored.toDouble());
+    }
+
+    // A value that is no number, set by code rather than typed: refused on
+    // 保存 with the column's title, alike on both engines.
+    void saveRefusesLettersInANumberColumn()
+    {
+        test::RecordingSink sink;
+        TTestPieceForm f;
+        f.show();
+        f.DataSourceH->setColumns({{QStringLiteral("PieceCode"), QStringLiteral("编号")}, {QStringLiteral("Pieces"), QStringLiteral("件数")}});
+        f.Action_Insert->trigger();
+        f.ClientDataSetH->setValue(QStringLiteral("PieceCode"), QStringLiteral("P1"));
+        f.ClientDataSetH->setValue(QStringLiteral("Pieces"), QStringLiteral("abc"));
+        f.Action_Save->trigger();
+        QCOMPARE(sink.texts, QStringList{QStringLiteral("保存失败！\r错误提示是：“件数”只能填写整数，“abc”不是整数。")});
+        QCOMPARE(m_f.rows(QStringLiteral("TTestPiece")), 0);
+        QVERIFY(f.ClientDataSetH->hasChanges());
+        f.ClientDataSetH->setValue(QStringLiteral("Pieces"), QStringLiteral("12"));
+        f.Action_Save->trigger();
+        QCOMPARE(m_f.count(QStringLiteral("SELECT Pieces FROM TTestPiece WHERE PieceCode = 'P1'")), 12);
     }
 
     void insertGoesToTheFirstEditableColumn_data()

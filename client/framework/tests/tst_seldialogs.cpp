@@ -153,6 +153,41 @@ private slots:
         QCOMPARE(chosen.size(), 2);   // cancelled: the caller's list is untouched
     }
 
+    // Moving through the headers reloads their lines with one tick field,
+    // however often the clerk moves.
+    void lineListKeepsOneTickField()
+    {
+        db().exec(QStringLiteral("CREATE TABLE TMRPSumH (BillCode VARCHAR(20) NOT NULL PRIMARY KEY)"));
+        db().exec(QStringLiteral("INSERT INTO TMRPSumH VALUES ('B1'), ('B2')"));
+        db().exec(QStringLiteral("CREATE TABLE VMRPSum (BillCode VARCHAR(20), ItemCode VARCHAR(20), OrderQty NUMERIC(18,4),"
+                                 " NetRequirement NUMERIC(18,4))"));
+        db().exec(QStringLiteral("INSERT INTO VMRPSum VALUES ('B1', 'I1', 0, 5), ('B1', 'I2', 5, 5), ('B2', 'I3', 1, 2)"));
+        QList<int> widths;
+        onModal<TSelDialogForm>([&](TSelDialogForm *d) {
+            auto *lines = d->findChild<db::DataSet *>(QStringLiteral("ClientDataSetD"));
+            for (int i = 1; lines && i <= 6; ++i) {
+                d->ClientDataSetH->moveTo(i % 2);
+                widths << lines->fieldCount();
+            }
+            d->BitBtn_OK->click();
+        });
+        QStringList items;
+        QVERIFY(SelectMRPLines(items));
+        QCOMPARE(widths, QList<int>(6, 5));   // four columns and the tick
+        QCOMPARE(items, QStringList{QStringLiteral("I1")});   // still open on the header shown last
+    }
+
+    // A dialog the test's handler leaves open (as a failed check does) is
+    // closed for it, so that the test goes on and reports.
+    void dialogLeftOpenIsClosed()
+    {
+        bool reached = false;
+        onModal<TSelDialogForm>([&](TSelDialogForm *) { reached = true; });
+        QString code = QStringLiteral("C001"), name;
+        QVERIFY(!SelectCustomer(code, name));
+        QVERIFY(reached);
+    }
+
     void cleanupTestCase() { m_f.stop(); }
 };
 

@@ -5,6 +5,8 @@
 
 #include <QColorDialog>
 #include <QComboBox>
+#include <QLineEdit>
+#include <QToolBar>
 #include <QtTest>
 
 using namespace qorvan;
@@ -307,6 +309,72 @@ private slots:
         f->Action_Save->trigger();
         QCOMPARE(m.db().scalar(QStringLiteral("SELECT COUNT(*) FROM TColor WHERE ColorValue = ?"), {0x563412}).toInt(), 1);
         test::shot(f.get(), QStringLiteral("colour"));
+    }
+
+    void clickThenDeleteKeepsTheNextRow_data()
+    {
+        QTest::addColumn<int>("thinkMs");
+        QTest::addColumn<bool>("yes");
+        QTest::newRow("answered at once") << 0 << true;
+        QTest::newRow("answered after the editor's delay") << QApplication::doubleClickInterval() + 200 << true;
+        QTest::newRow("not deleted: the click's editor opens") << 0 << false;
+    }
+
+    // A click on the selected cell and 删除 right after: the cell's delayed
+    // editor opens on no row, and the row that moves up keeps its values.
+    void clickThenDeleteKeepsTheNextRow()
+    {
+        QFETCH(int, thinkMs);
+        QFETCH(bool, yes);
+        m.db().exec(QStringLiteral("INSERT INTO TColor VALUES ('17', '待删17', 1), ('18', '待删18', 2), ('19', '待删19', 3)"));
+        test::RecordingSink sink;
+        sink.thinkMs = thinkMs;
+        auto f = openForm(QStringLiteral("TColorForm"));
+        db::DataSet &ds = *f->ClientDataSetH;
+        QTableView *view = f->DBGridH->view();
+        f->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(f.get()));
+        view->setFocus();
+        const int codeColumn = f->DataSourceH->columnOfField(QStringLiteral("ColorCode"));
+        const QModelIndex cell = f->DataSourceH->index(1, codeColumn);
+        QCOMPARE(cell.data().toString(), QStringLiteral("18"));
+        view->setCurrentIndex(cell);
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(cell).center());
+        sink.answers.enqueue(yes ? QMessageBox::Yes : QMessageBox::No);
+        QTest::mouseClick(f->ToolBar->widgetForAction(f->Action_Delete), Qt::LeftButton);
+        QTest::qWait(QApplication::doubleClickInterval() + 200);
+        QCOMPARE(sink.texts, QStringList{QStringLiteral("你确定要删除数据吗？")});
+        if (!yes) {
+            QVERIFY(view->indexWidget(cell));
+            QCOMPARE(ds.rowCount(), 3);
+            return;
+        }
+        QVERIFY(!view->indexWidget(view->currentIndex()));   // no editor on the row that moved up
+        QCOMPARE(ds.rowCount(), 2);
+        QCOMPARE(ds.valueAt(1, QStringLiteral("ColorCode")).toString(), QStringLiteral("19"));
+        QCOMPARE(ds.valueAt(1, QStringLiteral("ColorName")).toString(), QStringLiteral("待删19"));
+        QVERIFY(!ds.hasChanges());
+        f->Action_Save->trigger();
+        QCOMPARE(m.count(QStringLiteral("TColor")), 2);
+        QCOMPARE(m.count(QStringLiteral("TColor"), QStringLiteral("ColorCode = '19' AND ColorName = '待删19'")), 1);
+    }
+
+    // Typing into the colour value: digits only.
+    void colourValueTakesDigitsOnly()
+    {
+        auto f = openForm(QStringLiteral("TColorForm"));
+        f->Action_Insert->trigger();
+        QTableView *view = f->DBGridH->view();
+        const QModelIndex cell = f->DataSourceH->index(0, f->DataSourceH->columnOfField(QStringLiteral("ColorValue")));
+        view->setCurrentIndex(cell);
+        view->edit(cell);
+        auto *editor = qobject_cast<QLineEdit *>(view->indexWidget(cell));
+        QVERIFY(editor);
+        QTest::keyClicks(editor, QStringLiteral("abc25"));
+        QCOMPARE(editor->text(), QStringLiteral("25"));
+        f->DBGridH->commitEdit();
+        QCOMPARE(f->ClientDataSetH->value(QStringLiteral("ColorValue")), QVariant(qlonglong(25)));
+        f->Action_Cancel->trigger();
     }
 
     // The ellipsis button of the current colour cell opens the dialog.

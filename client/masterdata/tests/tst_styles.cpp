@@ -88,7 +88,13 @@ class TstStyles : public QObject {
             typeCode(*f, code);
         return f;
     }
-    QString stored(const QString &sql, const QVariantList &binds = {}) { return m.db().scalar(sql, binds).toString(); }
+    // The value of a query as text; a stored NULL shows as "(NULL)" so that it
+    // never passes for '' (no row at all: a null text).
+    QString stored(const QString &sql, const QVariantList &binds = {})
+    {
+        const QVariant v = m.db().scalar(sql, binds);
+        return v.isValid() && v.isNull() ? QStringLiteral("(NULL)") : v.toString();
+    }
 
 private slots:
     void initTestCase()
@@ -148,7 +154,7 @@ private slots:
         QCOMPARE(stored(QStringLiteral("SELECT StyleName FROM TStyle WHERE StyleCode = 'ST100'")), QStringLiteral("女式长袖衬衫"));
         QCOMPARE(stored(QStringLiteral("SELECT StyleClassCode FROM TStyle")), QStringLiteral("A1"));
         QCOMPARE(stored(QStringLiteral("SELECT Size4 FROM TStyleSize WHERE StyleCode = 'ST100'")), QStringLiteral("XL"));
-        QCOMPARE(stored(QStringLiteral("SELECT Size5 FROM TStyleSize WHERE StyleCode = 'ST100'")), QString());
+        QCOMPARE(stored(QStringLiteral("SELECT Size5 FROM TStyleSize WHERE StyleCode = 'ST100'")), QStringLiteral(""));
         QCOMPARE(stored(QStringLiteral("SELECT CupCode2 FROM TStyleCupCode WHERE StyleCode = 'ST100'")), QStringLiteral("75B"));
         QCOMPARE(column(m.db(), QStringLiteral("SELECT ColorCode FROM TStyleColor WHERE StyleCode = 'ST100' ORDER BY ItemOrder")),
                  (QStringList{"R", "B"}));
@@ -422,7 +428,7 @@ private slots:
         QCOMPARE(items, (QStringList{"上衣", "  衬衫"}));
         QCOMPARE(f->ComboBox_StyleClass->currentIndex(), -1);
         f->Action_Save->trigger();
-        QCOMPARE(m.db().scalar(QStringLiteral("SELECT StyleClassCode FROM TStyle WHERE StyleCode = 'G1'")), QVariant(QString()));
+        QCOMPARE(stored(QStringLiteral("SELECT StyleClassCode FROM TStyle WHERE StyleCode = 'G1'")), QStringLiteral(""));
     }
 
     // The list shows the class name; deleting a style takes its sizes, cups,

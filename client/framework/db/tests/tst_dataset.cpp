@@ -185,6 +185,193 @@ private slots:
         QCOMPARE(count(QStringLiteral("ItemCode = 'W1'")), 1);
     }
 
+    // What a value must be to go into a column of its kind: the same refusal,
+    // naming the field, on both engines; nothing written, the log kept.
+    void valuesFitTheColumnKind_data()
+    {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QVariant>("value");
+        QTest::addColumn<QString>("refusal");   // empty: accepted
+        QTest::addColumn<QVariant>("stored");
+        const QString none;
+        QTest::newRow("letters in a whole-number column") << "Checked" << QVariant(QStringLiteral("abc"))
+                                                        << QStringLiteral("“Checked”只能填写整数，“abc”不是整数。") << QVariant();
+        QTest::newRow("a fraction in a whole-number column") << "Checked" << QVariant(1.5)
+                                                           << QStringLiteral("“Checked”只能填写整数，“1.5”不是整数。") << QVariant();
+        QTest::newRow("digits as text in a whole-number column") << "Checked" << QVariant(QStringLiteral(" 12 ")) << none
+                                                               << QVariant(12);
+        QTest::newRow("letters in a number column") << "Qty" << QVariant(QStringLiteral("1,5x"))
+                                                  << QStringLiteral("“Qty”只能填写数字，“1,5x”不是数字。") << QVariant();
+        QTest::newRow("a number as text") << "Qty" << QVariant(QStringLiteral("2.25")) << none << QVariant(2.25);
+        QTest::newRow("no such day") << "BillDate" << QVariant(QStringLiteral("2026-02-30"))
+                                     << QStringLiteral("“BillDate”只能填写日期，“2026-02-30”不是日期。") << QVariant();
+        QTest::newRow("a day as text") << "BillDate" << QVariant(QStringLiteral("2026-02-28")) << none
+                                       << QVariant(QDate(2026, 2, 28));
+        QTest::newRow("letters in a date-time column") << "LandTime" << QVariant(QStringLiteral("昨天"))
+                                                       << QStringLiteral("“LandTime”只能填写日期，“昨天”不是日期。") << QVariant();
+    }
+
+    void valuesFitTheColumnKind()
+    {
+        QFETCH(QString, field);
+        QFETCH(QVariant, value);
+        QFETCH(QString, refusal);
+        QFETCH(QVariant, stored);
+        for (const bool inserted : {false, true}) {
+            DataSet ds;
+            openItems(ds);
+            if (inserted) {
+                ds.append();
+                ds.setValue(QStringLiteral("ItemCode"), QStringLiteral("N1"));
+            } else {
+                QVERIFY(ds.locate(QStringLiteral("ItemCode"), QStringLiteral("B2")));
+            }
+            const QString code = ds.value(QStringLiteral("ItemCode")).toString();
+            ds.setValue(field, value);
+            if (refusal.isEmpty()) {
+                ds.applyUpdates();
+                ds.refresh();
+                QVERIFY(ds.locate(QStringLiteral("ItemCode"), code));
+                QCOMPARE(ds.value(field).toString(), stored.toString());
+                continue;
+            }
+            try {
+                ds.applyUpdates();
+                QFAIL("a value not of the column's kind was written");
+            } catch (const DbError &e) {
+                // the field as the engine spells it (PostgreSQL: lower case)
+                QCOMPARE(e.text().toLower(), refusal.toLower());
+                QCOMPARE(e.field().toLower(), field.toLower());
+            }
+            QCOMPARE(ds.changeCount(), 1);
+            QCOMPARE(count(QStringLiteral("ItemCode = 'N1'")), 0);
+            QCOMPARE(db().scalar(QStringLiteral("SELECT Checked FROM TTestItem WHERE ItemCode = 'B2'")).toInt(), 0);
+        }
+    }
+
+    // Text left empty in a number or date column is no value at all.
+    void emptyTextInANumberColumnIsNull()
+    {
+        DataSet ds;
+        openItems(ds);
+        QVERIFY(ds.locate(QStringLiteral("ItemCode"), QStringLiteral("A1")));
+        ds.setValue(QStringLiteral("Qty"), QStringLiteral(""));
+        ds.setValue(QStringLiteral("BillDate"), QStringLiteral(" "));
+        ds.applyUpdates();
+        QVERIFY(db().scalar(QStringLiteral("SELECT Qty FROM TTestItem WHERE ItemCode = 'A1'")).isNull());
+        QVERIFY(db().scalar(QStringLiteral("SELECT BillDate FROM TTestItem WHERE ItemCode = 'A1'")).isNull());
+    }
+
+    // 删除 of one row: that row goes at once; the other rows' edits stay
+    // pending, unwritten; a failed delete changes nothing.
+    void deleteCurrentTakesOnlyThatRow()
+    {
+        DataSet ds;
+        openItems(ds);
+        QVERIFY(ds.locate(QStringLiteral("ItemCode"), QStringLiteral("A1")));
+        ds.setValue(QStringLiteral("ItemName"), QStringLiteral("甲改"));
+        ds.append();
+        ds.setValue(QStringLiteral("ItemCode"), QStringLiteral("N1"));
+        QVERIFY(ds.locate(QStringLiteral("ItemCode"), QStringLiteral("B2")));
+        int announced = -1;
+        connect(&ds, &DataSet::aboutToRemoveRow, this, [&](int row) { announced = row; });
+        ds.deleteCurrent();
+        QCOMPARE(announced, 1);
+        QCOMPARE(count(QStringLiteral("ItemCode = 'B2'")), 0);
+        QCOMPARE(count(QStringLiteral("ItemCode = 'N1'")), 0);
+        QCOMPARE(db().scalar(QStringLiteral("SELECT ItemName FROM TTestItem WHERE ItemCode = 'A1'")).toString(), QStringLiteral("甲"));
+        QCOMPARE(ds.rowCount(), 3);
+        QCOMPARE(ds.value(QStringLiteral("ItemCode")).toString(), QStringLiteral("C3"));   // the next row is current
+        QCOMPARE(ds.changeCount(), 2);
+        ds.cancelUpdates();
+        QCOMPARE(ds.rowCount(), 2);   // the deleted row does not come back
+        db().exec(QStringLiteral("CREATE TABLE TTestItemUse (UseCode VARCHAR(10) NOT NULL PRIMARY KEY,"
+                                 " ItemCode VARCHAR(10) NOT NULL REFERENCES TTestItem (ItemCode))"));
+        db().exec(QStringLiteral("INSERT INTO TTestItemUse VALUES ('U1', 'C3')"));
+        QVERIFY(ds.locate(QStringLiteral("ItemCode"), QStringLiteral("C3")));
+        ds.setValue(QStringLiteral("ItemName"), QStringLiteral("丙改"));
+        QVERIFY_THROWS_EXCEPTION(DbError, ds.deleteCurrent());
+        db().exec(QStringLiteral("DROP TABLE TTestItemUse"));
+        QCOMPARE(ds.rowCount(), 2);
+        QCOMPARE(ds.value(QStringLiteral("ItemCode")).toString(), QStringLiteral("C3"));
+        QCOMPARE(ds.value(QStringLiteral("ItemName")).toString(), QStringLiteral("丙改"));
+        QCOMPARE(ds.changeCount(), 1);
+        QVERIFY(!db().inTransaction());
+        ds.applyUpdates();
+        QCOMPARE(db().scalar(QStringLiteral("SELECT ItemName FROM TTestItem WHERE ItemCode = 'C3'")).toString(), QStringLiteral("丙改"));
+    }
+
+    // A view writing into the grid while a row is being removed (Qt commits
+    // an open editor when it moves the current row away) changes nothing:
+    // the row that moves up keeps its values and no edit is left open.
+    void noWriteWhileRowsChange()
+    {
+        DataSet ds;
+        openItems(ds);
+        DataSetModel model(&ds);
+        bool written = true;
+        connect(&model, &QAbstractItemModel::rowsAboutToBeRemoved, this,
+                [&] { written = model.setData(model.index(1, 0), QStringLiteral("B2")); });
+        QVERIFY(ds.locate(QStringLiteral("ItemCode"), QStringLiteral("B2")));
+        ds.remove();
+        QVERIFY(!written);
+        QCOMPARE(ds.state(), DataSet::State::Browse);
+        QCOMPARE(ds.value(QStringLiteral("ItemCode")).toString(), QStringLiteral("C3"));
+        QCOMPARE(ds.value(QStringLiteral("ItemName")).toString(), QStringLiteral("丙"));
+        QCOMPARE(ds.changeCount(), 1);
+    }
+
+    void textCellClearedHoldsEmptyText_data()
+    {
+        QTest::addColumn<QVariant>("cleared");
+        QTest::newRow("no value") << QVariant();
+        QTest::newRow("a null text") << QVariant(QString());
+    }
+
+    // A text cell cleared in a grid holds '', never NULL.
+    void textCellClearedHoldsEmptyText()
+    {
+        QFETCH(QVariant, cleared);
+        DataSet ds;
+        openItems(ds);
+        DataSetModel model(&ds);
+        QVERIFY(model.setData(model.index(0, ds.fieldIndex(QStringLiteral("ItemName"))), cleared));
+        ds.applyUpdates();
+        const QVariant v = db().scalar(QStringLiteral("SELECT ItemName FROM TTestItem WHERE ItemCode = 'A1'"));
+        QVERIFY(!v.isNull());
+        QCOMPARE(v.toString(), QStringLiteral(""));
+    }
+
+    // A client-only field asked for again after a close is the same field.
+    void clientFieldAddedOnceAcrossReopening()
+    {
+        DataSet ds;
+        for (int i = 0; i < 3; ++i) {
+            ds.close();
+            ds.addField(QStringLiteral("Selected"), QMetaType::Int);
+            openItems(ds);
+            QCOMPARE(ds.fieldCount(), 7);
+        }
+        QCOMPARE(ds.fieldNames().count(QStringLiteral("Selected")), 1);
+    }
+
+    // Reopened on a query that lacks the filtered column: refused, and the
+    // data set stays as it was, readable and on its own query.
+    void failedReopenLeavesTheDataSetAsItWas()
+    {
+        DataSet ds;
+        openItems(ds);
+        ds.setFilter(QStringLiteral("Qty >= 2"));
+        const QString sql = ds.sql();
+        QVERIFY_THROWS_EXCEPTION(FilterError, ds.open(db(), QStringLiteral("SELECT ItemCode FROM TTestItem WHERE ItemCode <> 'C3'")));
+        QCOMPARE(ds.rowCount(), 2);
+        QCOMPARE(ds.fieldCount(), 6);
+        QCOMPARE(ds.valueAt(1, QStringLiteral("Qty")).toDouble(), 3.0);
+        QCOMPARE(ds.sql(), sql);
+        ds.refresh();
+        QCOMPARE(ds.rowCount(), 2);
+    }
+
     void rowChangedByAnotherUser()
     {
         DataSet ds;
