@@ -245,19 +245,18 @@ private slots:
     void rightsHookRefusesAWindow()
     {
         test::RecordingSink sink;
-        RegisterForm<TTestColorForm>(QStringLiteral("TTestColorForm"));
         QStringList asked;
         SetRightsCheck([&](const QString &cls, Right r) {
             asked << cls;
-            return !(cls == QLatin1String("TTestColorForm") && r == Right::Browse);
+            return !(cls == QLatin1String("TTestItemEditForm") && r == Right::Browse);
         });
-        QWidget *w = ShowFormByName(QStringLiteral("TTestColorForm"), QStringLiteral("测试颜色"));
+        QWidget *w = ShowFormByName(QStringLiteral("TTestItemEditForm"), QStringLiteral("测试颜色"));
         SetRightsCheck({});
         QVERIFY(!w);
-        QCOMPARE(asked, QStringList{QStringLiteral("TTestColorForm")});
+        QCOMPARE(asked, QStringList{QStringLiteral("TTestItemEditForm")});
         QCOMPARE(sink.last(), RefusedText(QStringLiteral("测试颜色")));
         // with no check set, everyone may
-        QVERIFY(MayUse(QStringLiteral("TTestColorForm"), Right::Delete));
+        QVERIFY(MayUse(QStringLiteral("TTestItemEditForm"), Right::Delete));
     }
 
     // Whatever a handler throws is shown; nothing leaves the slot.
