@@ -1,7 +1,11 @@
 // The administration area; its windows register here as they are built.
 #include "admin.h"
 #include "formregistry.h"
+#include "maintenance.h"
 #include "messagewindows.h"
+#include "systables.h"
+#include "userrights.h"
+#include "userforms.h"
 
 namespace qorvan {
 
@@ -10,6 +14,14 @@ void RegisterAdminForms()
     RegisterForm<TMessageManage>(QStringLiteral("TMessageManage"));
     RegisterForm<TMessageManageAll>(QStringLiteral("TMessageManageAll"));
     RegisterForm<TSendWorkMessage>(QStringLiteral("TSendWorkMessage"));
+    RegisterForm<TSysDataMaintenance>(QStringLiteral("TSysDataMaintenance"));
+    RegisterUserForms();
+    RegisterSysTableForms();
+}
+
+void RegisterAdminProcedures()
+{
+    registerAdminProcedures();
 }
 
 } // namespace qorvan

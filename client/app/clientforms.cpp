@@ -16,7 +16,7 @@ struct Area {
 };
 
 const Area kAreas[] = {
-    {RegisterAdminForms, nullptr},
+    {RegisterAdminForms, RegisterAdminProcedures},
     {masterdata::registerForms, masterdata::registerProcedures},
 };
 
