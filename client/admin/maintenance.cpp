@@ -5,6 +5,7 @@
 #include "messages.h"
 #include "userrights.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
@@ -396,8 +397,10 @@ void TSysDataMaintenance::restore()
         return;
     }
     db::Database &db = TDM::connection();
+    // a null text would bind as NULL and match nobody
+    const QString me = CurrentUser().UserCode.isNull() ? QStringLiteral("") : CurrentUser().UserCode;
     const int others = db.scalar(QStringLiteral("SELECT COUNT(*) FROM TSysUser WHERE Landing <> 0 AND UserCode <> ?"),
-                                 {CurrentUser().UserCode})
+                                 {me})
                            .toInt();
     QString ask = QStringLiteral("恢复数据将用备份文件覆盖当前的全部数据。");
     if (others > 0)

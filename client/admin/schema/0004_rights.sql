@@ -35,6 +35,14 @@ CREATE TABLE TSysMenu (
   MenuCaption1 TEXT
 );
 CREATE INDEX IX_TSysMenu_Parent ON TSysMenu (ParentMenuCode);
+-- The modules table is the client's; the view below needs it even where
+-- only this area's tables were made. An existing table is left as it is.
+CREATE TABLE IF NOT EXISTS TSysModule (
+  ModuleID INTEGER NOT NULL PRIMARY KEY,
+  ModuleName VARCHAR(50),
+  ModuleType VARCHAR(1),
+  UnitName VARCHAR(50)
+);
 -- A user's rights with the module each row is for: the rights check finds
 -- a window by its unit name here.
 CREATE VIEW VWUserPurview AS

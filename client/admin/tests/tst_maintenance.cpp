@@ -6,6 +6,8 @@
 #include "recordingsink.h"
 #include "userrights.h"
 
+#include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <QSqlDatabase>
@@ -249,7 +251,7 @@ private slots:
         sink.answers.enqueue(QMessageBox::No);
         db().exec(QStringLiteral("INSERT INTO TUserGroup (GroupName) VALUES ('留下')"));
         w.Button_Restore->click();
-        QVERIFY(sink.last().contains(QStringLiteral("1 位用户在线")));
+        QVERIFY2(sink.last().contains(QStringLiteral("1 位用户在线")), qPrintable(sink.texts.join(QLatin1Char('|'))));
         QCOMPARE(f.count(QStringLiteral("SELECT COUNT(*) FROM TUserGroup WHERE GroupName = '留下'")), 1);
         sink.answers.enqueue(QMessageBox::Yes);
         w.Button_Restore->click();

@@ -13,6 +13,7 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -37,12 +38,16 @@ const CodeTableDesc &groupTable()
     return d;
 }
 
-const CodeTableDesc &hiddenTable()
+// The windows register by reference: the list lives as long as the program.
+const QList<CodeTableDesc> &testTables()
 {
-    static CodeTableDesc d = groupTable();
-    d.className = QStringLiteral("TTestHiddenForm");
-    d.caption = QStringLiteral("隐藏表");
-    return d;
+    static const QList<CodeTableDesc> tables = [] {
+        CodeTableDesc hidden = groupTable();
+        hidden.className = QStringLiteral("TTestHiddenForm");
+        hidden.caption = QStringLiteral("隐藏表");
+        return QList<CodeTableDesc>{groupTable(), hidden};
+    }();
+    return tables;
 }
 
 using Rights = QList<int>;   // the Right values granted
@@ -90,7 +95,7 @@ private slots:
         registerAdminProcedures();
         RegisterUserForms();
         RegisterSysTableForms();
-        RegisterCodeTableForms({groupTable(), hiddenTable()});
+        RegisterCodeTableForms(testTables());
         db().exec(QStringLiteral("INSERT INTO TSysModule (ModuleID, ModuleName, ModuleType, UnitName) VALUES"
                                  " (201, '组表', '0', 'TTestGroupForm'), (202, '隐藏表', '0', 'TTestHiddenForm'),"
                                  " (10, '看板', '1', 'libboard.so'), (105, '数据维护', '0', 'TSysDataMaintenance')"));
@@ -174,14 +179,14 @@ private slots:
         QTest::addColumn<Rights>("rights");
         QTest::addColumn<QString>("command");
         QTest::addColumn<bool>("written");
-        const Rights browse{int(Right::Browse)};
-        QTest::newRow("insert without AddNew") << (browse << int(Right::Alter)) << "insert" << false;
-        QTest::newRow("insert with AddNew") << (browse << int(Right::AddNew)) << "insert" << true;
-        QTest::newRow("alter without Alter") << (browse << int(Right::AddNew)) << "alter" << false;
-        QTest::newRow("alter with Alter") << (browse << int(Right::Alter)) << "alter" << true;
-        QTest::newRow("delete without Delete") << (browse << int(Right::Alter)) << "delete" << false;
-        QTest::newRow("delete with Delete") << (browse << int(Right::Delete)) << "delete" << true;
-        QTest::newRow("print without Print") << browse << "print" << false;
+        const int browse = int(Right::Browse);
+        QTest::newRow("insert without AddNew") << Rights{browse, int(Right::Alter)} << "insert" << false;
+        QTest::newRow("insert with AddNew") << Rights{browse, int(Right::AddNew)} << "insert" << true;
+        QTest::newRow("alter without Alter") << Rights{browse, int(Right::AddNew)} << "alter" << false;
+        QTest::newRow("alter with Alter") << Rights{browse, int(Right::Alter)} << "alter" << true;
+        QTest::newRow("delete without Delete") << Rights{browse, int(Right::Alter)} << "delete" << false;
+        QTest::newRow("delete with Delete") << Rights{browse, int(Right::Delete)} << "delete" << true;
+        QTest::newRow("print without Print") << Rights{browse} << "print" << false;
     }
     void gridWindowCommands()
     {
@@ -408,7 +413,7 @@ private slots:
     void renameRefusedOffersANewUser()
     {
         db().exec(QStringLiteral("INSERT INTO TSysUser (UserCode, UserName) VALUES ('busy', '忙')"));
-        db().exec(QStringLiteral("INSERT INTO TSysOperationLog (UserCode, LandTime) VALUES ('busy', ?)"),
+        db().exec(QStringLiteral("INSERT INTO TSysMessageManage (TheDate, FromUser, ToUser, Content) VALUES (?, 'boss', 'busy', 'hi')"),
                   {QDateTime::currentDateTime()});
         CurrentSelectedUser() = {QStringLiteral("busy"), QStringLiteral("忙")};
         test::RecordingSink sink;
@@ -423,6 +428,7 @@ private slots:
         w.BitBtn_OK->click();
         QCOMPARE(offered, QStringLiteral("busy2"));
         QCOMPARE(f.count(QStringLiteral("SELECT COUNT(*) FROM TSysUser WHERE UserCode = 'busy'")), 1);
+        db().exec(QStringLiteral("DELETE FROM TSysMessageManage"));
     }
 
     // ---- passwords
