@@ -251,8 +251,12 @@ bool EditRecordDialog(const QString &className, bool newRecord, const QVariant &
         ShowInfo(QStringLiteral("窗体类没有注册！"));
         return false;
     }
-    // an editor has the rights of the window it is opened from
-    if (QWidget *opener = QApplication::activeWindow())
+    // an editor has the rights of the data window it is opened from (in the
+    // main window that is the child holding the focus, not the frame)
+    QWidget *opener = QApplication::focusWidget() ? QApplication::focusWidget() : QApplication::activeWindow();
+    while (opener && !qobject_cast<TBaseDBForm *>(opener))
+        opener = opener->parentWidget();
+    if (opener)
         form->setProperty("rightsClass", RightsClassOf(opener));
     bool ok = RunGuarded([&] {
         form->initialize();
