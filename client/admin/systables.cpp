@@ -54,7 +54,12 @@ const CodeTableDesc &menuDesc()
         QStringLiteral("MenuCode"),
         {Column("MenuCode", "菜单编号", 80), Column("MenuCaption", "菜单名称", 140), Column("ModuleID", "模块ID", 70),
          Column("ModuleName", "模块名称", 140), Column("ParentMenuCode", "上级菜单编号", 100),
-         Column("Stopped", "暂停使用", 70), Column("MenuCaption1", "模块树名称", 160)},
+         [] {
+             db::ColumnDef c = Column("Stopped", "暂停使用", 70);
+             c.checkBox = true;
+             return c;
+         }(),
+         Column("MenuCaption1", "模块树名称", 160)},
         QStringLiteral("MenuCode"),
         {LookupDef{QStringLiteral("ModuleName"), QStringLiteral("ModuleID"),
                    QStringLiteral("Select ModuleId , ModuleName From TSysModule"), QStringLiteral("ModuleId"),

@@ -538,6 +538,7 @@ TSysUserForm::TSysUserForm(QWidget *parent) : TBaseForm(parent)
     auto *row = buttonRow(rl, {BitBtn_SelectAll, BitBtn_Save, BitBtn_Cancel});
     row->setContentsMargins(4, 4, 4, 4);
     split->setStretchFactor(2, 1);
+    split->setSizes({150, 170, 480});
 
     auto guarded = [this](void (TSysUserForm::*f)()) { return [this, f] { RunGuarded([this, f] { (this->*f)(); }); }; };
     connect(act->addAction(u8("新建操作员(&U)")), &QAction::triggered, this, guarded(&TSysUserForm::newUser));
@@ -569,7 +570,7 @@ TSysUserForm::TSysUserForm(QWidget *parent) : TBaseForm(parent)
         fillUsers();
         fillModules();
     });
-    resize(820, 500);
+    resize(860, 500);
 }
 
 void TSysUserForm::fillUsers()
