@@ -41,6 +41,16 @@ QLineEdit *lineEdit(QWidget *parent, const char *name, bool password = false)
     return e;
 }
 
+// A value from the database on show: never a screen text to translate.
+QLineEdit *valueBox(QWidget *parent, const char *name, const QString &value = QString())
+{
+    auto *e = new QLineEdit(value, parent);
+    e->setObjectName(QString::fromLatin1(name));
+    e->setReadOnly(true);
+    e->setFrame(false);
+    return e;
+}
+
 QPushButton *button(QWidget *parent, const char *name, const char *caption)
 {
     auto *b = new QPushButton(u8(caption), parent);
@@ -222,10 +232,8 @@ TDelUserForm::TDelUserForm(QWidget *parent) : TBaseForm(parent)
     TreeView1->setHeaderHidden(true);
     layout->addWidget(TreeView1, 1);
     auto *form = new QFormLayout;
-    Label_Code = new QLabel(CurrentSelectedUser().code, this);
-    Label_Code->setObjectName(QStringLiteral("Label_Code"));
-    Label_Name = new QLabel(CurrentSelectedUser().name, this);
-    Label_Name->setObjectName(QStringLiteral("Label_Name"));
+    Label_Code = valueBox(this, "Label_Code", CurrentSelectedUser().code);
+    Label_Name = valueBox(this, "Label_Name", CurrentSelectedUser().name);
     form->addRow(u8("编号："), Label_Code);
     form->addRow(u8("姓名："), Label_Name);
     layout->addLayout(form);
@@ -329,9 +337,9 @@ TUserAttribForm::TUserAttribForm(QWidget *parent) : TBaseForm(parent)
     auto *tabs = new QTabWidget(this);
     layout->addWidget(tabs, 1);
     auto *general = new QWidget(tabs);
+    general->setObjectName(QStringLiteral("TabSheet_General"));
     auto *form = new QFormLayout(general);
-    Label_Name = new QLabel(general);
-    Label_Name->setObjectName(QStringLiteral("Label_Name"));
+    Label_Name = valueBox(general, "Label_Name");
     Edit_Code = lineEdit(general, "Edit_Code");
     refuseChars(Edit_Code, "@()");
     Edit_Code->setMaxLength(20);
@@ -345,6 +353,7 @@ TUserAttribForm::TUserAttribForm(QWidget *parent) : TBaseForm(parent)
     form->addRow(QString(), CheckBox_Stopped);
     tabs->addTab(general, u8("常规"));
     auto *member = new QWidget(tabs);
+    member->setObjectName(QStringLiteral("TabSheet_Member"));
     auto *g = new QGridLayout(member);
     ListBox_Groups = new QListWidget(member);
     ListBox_Groups->setObjectName(QStringLiteral("ListBox_Groups"));
@@ -434,10 +443,8 @@ TGroupAttribForm::TGroupAttribForm(QWidget *parent) : TBaseForm(parent)
     setWindowTitle(g.name + QLatin1Char('-') + u8("组属性"));
     auto *layout = new QVBoxLayout(this);
     auto *form = new QFormLayout;
-    Label_GroupName = new QLabel(g.name, this);
-    Label_GroupName->setObjectName(QStringLiteral("Label_GroupName"));
-    Label_Description = new QLabel(g.description, this);
-    Label_Description->setObjectName(QStringLiteral("Label_Description"));
+    Label_GroupName = valueBox(this, "Label_GroupName", g.name);
+    Label_Description = valueBox(this, "Label_Description", g.description);
     form->addRow(u8("组名(&N)："), Label_GroupName);
     form->addRow(u8("描述(&E)："), Label_Description);
     layout->addLayout(form);

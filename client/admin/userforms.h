@@ -58,7 +58,7 @@ class TDelUserForm : public TBaseForm {
 public:
     explicit TDelUserForm(QWidget *parent = nullptr);
     QTreeWidget *TreeView1;
-    QLabel *Label_Code, *Label_Name;
+    QLineEdit *Label_Code, *Label_Name;   // data, read-only
     QPushButton *BitBtn_Delete, *BitBtn_Cancel;
     int Tag = 0;
     void remove();
@@ -80,7 +80,7 @@ class TUserAttribForm : public TBaseForm {
     Q_OBJECT
 public:
     explicit TUserAttribForm(QWidget *parent = nullptr);
-    QLabel *Label_Name;
+    QLineEdit *Label_Name;   // data, read-only
     QLineEdit *Edit_Code, *Edit_Name;
     QCheckBox *CheckBox_Stopped;
     QListWidget *ListBox_Groups, *ListBox_UserGroups;
@@ -95,7 +95,7 @@ class TGroupAttribForm : public TBaseForm {
     Q_OBJECT
 public:
     explicit TGroupAttribForm(QWidget *parent = nullptr);
-    QLabel *Label_GroupName, *Label_Description;
+    QLineEdit *Label_GroupName, *Label_Description;   // data, read-only
 };
 
 class TAddNewGroupForm : public TBaseForm {

@@ -189,10 +189,10 @@ private slots:
                 ++announced;
             }
         }
-        // the message centre, the navigator and the master-data windows so far;
+        // the message centre, the navigator, the master-data and administration windows so far;
         // the rest are announced until they are built
-        QVERIFY(opened >= 2 + 10);
-        QVERIFY(announced > 10);
+        QVERIFY(opened >= 2 + 10 + 6);   // and six of the administration's
+        QVERIFY(announced > 0);
         m_mailRequests.clear();
         w->findChild<QAction *>(QStringLiteral("N_Mail"))->trigger();
         QCOMPARE(m_mailRequests, QStringList{QStringLiteral("mailto:")});
@@ -309,6 +309,9 @@ private slots:
         SetRightsCheck({});
         QCOMPARE(sink.texts, opens ? QStringList() : QStringList{RefusedText(name)});
         QCOMPARE(w->mdiArea()->subWindowList().size() + w->moduleHandleCount(), opens ? 1 : 0);
+        // the plug-in's windows go with its library, before the next test
+        QVERIFY(w->close());
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 
     void pluginLoadedTwiceAndReleasedTwice()
