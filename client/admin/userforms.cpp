@@ -242,6 +242,11 @@ TDelUserForm::TDelUserForm(QWidget *parent) : TBaseForm(parent)
     buttonRow(layout, {BitBtn_Delete, BitBtn_Cancel});
     BitBtn_Delete->setEnabled(MayUse(QStringLiteral("TDelUserForm"), Right::Delete));
     RunGuarded([this] { fillUserTree(TreeView1); });
+    // the chosen user's node is current from the start, so that showing the
+    // tree never puts another user under 删除
+    for (int i = 0; i < TreeView1->topLevelItemCount(); ++i)
+        if (SplitUserNode(TreeView1->topLevelItem(i)->text(0)).code == Label_Code->text())
+            TreeView1->setCurrentItem(TreeView1->topLevelItem(i));
     connect(TreeView1, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem *item) {
         if (!item)
             return;

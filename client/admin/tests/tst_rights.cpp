@@ -333,6 +333,9 @@ private slots:
             test::RecordingSink sink;
             sink.answers.enqueue(answer);
             TDelUserForm w;
+            w.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&w));
+            QCOMPARE(w.Label_Code->text(), QStringLiteral("gone"));
             w.BitBtn_Delete->click();
             QCOMPARE(sink.texts.size(), 1);
             QVERIFY(sink.texts[0].contains(QStringLiteral("gone")));
