@@ -4,6 +4,7 @@
 #include "db/query.h"
 #include "dm.h"
 #include "messages.h"
+#include "maintenance.h"
 #include "messagestore.h"
 #include "settings.h"
 
@@ -180,6 +181,7 @@ TMessageManage::TMessageManage(QWidget *parent) : TBaseForm(parent)
     Timer1 = new QTimer(this);
     Timer1->setInterval(1000);
     connect(Timer1, &QTimer::timeout, this, &TMessageManage::timerTick);
+    RegisterPollingTimer(Timer1);
 }
 
 TMessageManage::~TMessageManage()

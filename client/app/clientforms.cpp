@@ -20,7 +20,7 @@ struct Area {
 };
 
 const Area kAreas[] = {
-    {RegisterAdminForms, nullptr},
+    {RegisterAdminForms, RegisterAdminProcedures},
     {masterdata::registerForms, masterdata::registerProcedures},
     {production::registerForms, nullptr},
     {schedule::registerForms, nullptr},

@@ -5,6 +5,7 @@
 #include "dm.h"
 #include "common.h"
 #include "messages.h"
+#include "maintenance.h"
 #include "messagestore.h"
 #include "messagewindows.h"
 #include "moduleserver.h"
@@ -99,6 +100,7 @@ TProductSheduleForm::TProductSheduleForm(QWidget *parent) : QMainWindow(parent)
     Timer1->setInterval(ReadTimerInterval());
     connect(Timer1, &QTimer::timeout, this, &TProductSheduleForm::TimerTick);
     Timer1->start();
+    RegisterPollingTimer(Timer1);   // rests while the database is restored
 
     m_server = new ModuleServer(this);
     connect(m_server, &ModuleServer::moduleRequested, this, &TProductSheduleForm::DispatchModule);

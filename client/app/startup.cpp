@@ -8,6 +8,7 @@
 #include "messages.h"
 #include "qttranslations.h"
 #include "screentexts.h"
+#include "userrights.h"
 
 #include <QApplication>
 #include <QTimer>
@@ -86,6 +87,7 @@ int RunClient(const QString &udlPath)
         userCode = login.userCode();
     }
     LoadCurrentUser(userCode, true);
+    InstallUserRights(userCode);   // from here on every window and command asks the rights tables
     InstallQtTranslations(ScreenLanguage());   // the log-in may have changed it
     RegisterClientForms();
     TProductSheduleForm main;

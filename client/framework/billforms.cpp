@@ -2,6 +2,7 @@
 #include "currentuser.h"
 #include "dm.h"
 #include "messages.h"
+#include "rights.h"
 
 #include <QAction>
 #include <QDate>
@@ -164,6 +165,7 @@ void TBillFormCore::moveBill(bool forward)
 
 void TBillFormCore::doCheck()
 {
+    RequireRight(this, Right::Check, QStringLiteral("审核"));
     if (isStoredBill() && !isCheckedBill())
         CheckBill();
 }
@@ -204,6 +206,7 @@ void TBillFormCore::SetCheckedState(bool checked)
     Action_Delete->setEnabled(!checked);
     Action_InsertLine->setEnabled(!checked);
     Action_DeleteLine->setEnabled(!checked);
+    DisableRefusedActions(this);
 }
 
 // ----------------------------------------------------- TBaseMasterDetailDBForm
@@ -302,6 +305,7 @@ bool TBaseMasterDetailDBForm::saveBill()
 
 void TBaseMasterDetailDBForm::deleteBill()
 {
+    RequireRight(this, Right::Delete, QStringLiteral("删除"));
     if (!QueryH->isOpen() || QueryH->isEmpty() || CurrentCode.isEmpty()) {
         ShowInfo(QStringLiteral("没有数据可删除！"));
         return;
@@ -368,6 +372,7 @@ void TBaseBillDBForm::SaveRecord()
 
 void TBaseBillDBForm::deleteBill()
 {
+    RequireRight(this, Right::Delete, QStringLiteral("删除"));
     if (!QueryH->isOpen() || QueryH->isEmpty()) {
         ShowSystemInfo(QStringLiteral("没有数据可删除！"));
         return;

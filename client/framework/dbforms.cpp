@@ -6,6 +6,7 @@
 #include "gridexport.h"
 #include "messages.h"
 #include "print/preview.h"
+#include "rights.h"
 
 #include <QAction>
 #include <QApplication>
@@ -34,6 +35,7 @@ void TBaseDBForm::initialize()
     m_initialized = true;
     InitDataSets();
     openData();
+    DisableRefusedActions(this);
 }
 
 void TBaseDBForm::showEvent(QShowEvent *e)
@@ -96,7 +98,12 @@ void TBaseRecordDBForm::beginHeaderRow()
 
 void TBaseRecordDBForm::storeHeader(const QString &code)
 {
-    if (!QueryH->isEmpty() && QueryH->locate(KeyField, code))
+    const bool stored = !QueryH->isEmpty() && QueryH->locate(KeyField, code);
+    if (stored)
+        RequireRight(this, Right::Alter, QStringLiteral("修改"));
+    else
+        RequireRight(this, Right::AddNew, QStringLiteral("新增"));
+    if (stored)
         QueryH->edit();
     else
         beginHeaderRow();
@@ -244,6 +251,13 @@ bool EditRecordDialog(const QString &className, bool newRecord, const QVariant &
         ShowInfo(QStringLiteral("窗体类没有注册！"));
         return false;
     }
+    // an editor has the rights of the data window it is opened from (in the
+    // main window that is the child holding the focus, not the frame)
+    QWidget *opener = QApplication::focusWidget() ? QApplication::focusWidget() : QApplication::activeWindow();
+    while (opener && !qobject_cast<TBaseDBForm *>(opener))
+        opener = opener->parentWidget();
+    if (opener)
+        form->setProperty("rightsClass", RightsClassOf(opener));
     bool ok = RunGuarded([&] {
         form->initialize();
         if (newRecord)
@@ -350,6 +364,7 @@ void TBaseGridDBForm::refresh()
 
 void TBaseGridDBForm::deleteRecord()
 {
+    RequireRight(this, Right::Delete, QStringLiteral("删除"));
     if (!ClientDataSetH->isOpen() || ClientDataSetH->isEmpty()) {
         ShowSystemInfo(QStringLiteral("没有数据可删除！"));
         return;
@@ -362,6 +377,7 @@ void TBaseGridDBForm::deleteRecord()
 
 void TBaseGridDBForm::printGrid()
 {
+    RequireRight(this, Right::Print, QStringLiteral("打印"));
     try {
         PreviewGrid(DBGridH->view(), windowTitle(), this);
     } catch (const std::exception &e) {
@@ -427,6 +443,7 @@ TBaseListDBForm::TBaseListDBForm(QWidget *parent, const ModelFactory &makeModel)
 
 void TBaseListDBForm::insertRecord()
 {
+    RequireRight(this, Right::AddNew, QStringLiteral("新增"));
     if (EditRecordDialog(EditFormClass, true))
         reopen();
 }
@@ -499,6 +516,7 @@ TBaseMainDBForm::TBaseMainDBForm(QWidget *parent, const ModelFactory &makeModel)
 
 void TBaseMainDBForm::insertRow()
 {
+    RequireRight(this, Right::AddNew, QStringLiteral("新增"));
     DBGridH->commitEdit();   // what was typed goes to its own row first
     ClientDataSetH->insert();
     QTableView *v = DBGridH->view();
@@ -522,6 +540,13 @@ bool TBaseMainDBForm::save()
         if (QWidget *w = QApplication::focusWidget(); w && DBGridH->view()->isAncestorOf(w))
             DBGridH->view()->setFocus();
         ClientDataSetH->checkBrowseMode();
+        for (int row = 0; row < ClientDataSetH->rowCount(); ++row) {
+            const auto status = ClientDataSetH->rowStatus(row);
+            if (status == db::DataSet::RowStatus::Inserted)
+                RequireRight(this, Right::AddNew, QStringLiteral("新增"));
+            else if (status == db::DataSet::RowStatus::Modified)
+                RequireRight(this, Right::Alter, QStringLiteral("修改"));
+        }
         ClientDataSetH->applyUpdates();
         return true;
     } catch (const db::DbError &e) {
@@ -588,7 +613,10 @@ TBaseStatForm::TBaseStatForm(QWidget *parent) : TBaseForm(parent)
     Action_Preview->setEnabled(false);
     connect(Action_Close, &QAction::triggered, this, [this] { RunGuarded([this] { close(); }); });
     connect(Action_Print, &QAction::triggered, this, [this] {
-        RunGuarded([this] { PreviewGrid(DBGridH->view(), windowTitle(), this); });
+        RunGuarded([this] {
+            RequireRight(this, Right::Print, QStringLiteral("打印"));
+            PreviewGrid(DBGridH->view(), windowTitle(), this);
+        });
     });
     connect(Action_Prior, &QAction::triggered, this, [this] {
         RunGuarded([this] {

@@ -19,3 +19,20 @@ void SetRightsCheck(RightsCheck check);
 QString RefusedText(const QString &what);
 
 } // namespace qorvan
+
+class QWidget;
+
+namespace qorvan {
+
+// The class whose rights a window follows: the name it was opened under, or
+// for an editor the window that opened it (its "rightsClass" property).
+QString RightsClassOf(const QWidget *form);
+bool MayUseHere(const QWidget *form, Right right);
+// Throws db::DbError with the refusal when the window's user lacks the right:
+// commands that write ask here, whatever state their buttons are in.
+void RequireRight(const QWidget *form, Right right, const QString &what);
+// Disables the standard actions (by object name) the window's user may not
+// use; never enables one.
+void DisableRefusedActions(QWidget *form);
+
+} // namespace qorvan

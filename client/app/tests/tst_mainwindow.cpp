@@ -12,6 +12,7 @@
 #include "showform.h"
 #include "splashform.h"
 #include "testdb.h"
+#include "userrights.h"
 
 #include <QDesktopServices>
 #include <QScreen>
@@ -188,9 +189,10 @@ private slots:
                 ++announced;
             }
         }
-        // the message centre, the navigator, the master-data windows and the
-        // sale orders so far; the rest are announced until they are built
-        QVERIFY(opened >= 2 + 14);
+        // the message centre, the navigator, the master-data windows, the
+        // sale orders and six of the administration's so far; the rest are
+        // announced until they are built
+        QVERIFY(opened >= 2 + 14 + 6);
         QVERIFY(announced > 0);
         m_mailRequests.clear();
         w->findChild<QAction *>(QStringLiteral("N_Mail"))->trigger();
@@ -277,6 +279,40 @@ private slots:
             QCOMPARE(w->mdiArea()->subWindowList()[0]->widget()->objectName(), window);
         QCOMPARE(w->moduleHandleCount(), 0);
         QVERIFY(!libraryLoaded(m_modules + QStringLiteral("/libnoexport.so")));
+    }
+
+    // the rights tables decide what the module message opens
+    void moduleDispatchFollowsRights_data()
+    {
+        QTest::addColumn<QString>("user");
+        QTest::addColumn<int>("id");
+        QTest::addColumn<bool>("opens");
+        QTest::newRow("window without browse") << "ann" << 1 << false;
+        QTest::newRow("window with browse") << "bob" << 1 << true;
+        QTest::newRow("library without browse") << "ann" << 3 << false;
+        QTest::newRow("library with browse") << "bob" << 3 << true;
+        QTest::newRow("administrator without rows") << "chief" << 3 << true;
+    }
+    void moduleDispatchFollowsRights()
+    {
+        QFETCH(QString, user);
+        QFETCH(int, id);
+        QFETCH(bool, opens);
+        db().exec(QStringLiteral("INSERT INTO TSysUser (UserCode, UserName, IsAdmin) VALUES ('chief', '主管', 1)"));
+        db().exec(QStringLiteral("DELETE FROM TSysUserPurview"));
+        db().exec(QStringLiteral("INSERT INTO TSysUserPurview (UserCode, ModuleID, PurviewBrow) VALUES"
+                                 " ('ann', '1', 0), ('ann', '3', 0), ('bob', '1', 1), ('bob', '3', 1)"));
+        InstallUserRights(user);
+        auto w = makeMain();
+        test::RecordingSink sink;
+        const QString name = db().scalar(QStringLiteral("SELECT ModuleName FROM TSysModule WHERE ModuleID = ?"), {id}).toString();
+        w->DispatchModule(id);
+        SetRightsCheck({});
+        QCOMPARE(sink.texts, opens ? QStringList() : QStringList{RefusedText(name)});
+        QCOMPARE(w->mdiArea()->subWindowList().size() + w->moduleHandleCount(), opens ? 1 : 0);
+        // the plug-in's windows go with its library, before the next test
+        QVERIFY(w->close());
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 
     void pluginLoadedTwiceAndReleasedTwice()

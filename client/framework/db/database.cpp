@@ -86,6 +86,7 @@ Database::~Database()
 
 void Database::open(const Options &options)
 {
+    m_options = options;
     QSqlDatabase db;
     if (m_info.engine == Engine::SQLite) {
         if (!options.createIfMissing && !QFileInfo::exists(m_info.dataSource))
@@ -292,6 +293,26 @@ void Database::releaseStatement(QSqlQuery *q)
             kv.second.inUse = false;
             return;
         }
+}
+
+void Database::reconnect()
+{
+    if (m_borrowed)
+        throw DbError(QStringLiteral("借用的数据库连接不能重新连接。"));
+    m_statements.clear();
+    m_tables.clear();
+    m_depth = 0;
+    m_rollbackOnly = false;
+    m_commitHooks.clear();
+    m_rollbackHooks.clear();
+    {
+        QSqlDatabase db = QSqlDatabase::database(m_name, false);
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(m_name);
+    Options o = m_options;
+    o.createIfMissing = false;   // the file must be there again, never made anew
+    open(o);
 }
 
 void Database::forgetSchema()

@@ -84,6 +84,11 @@ public:
     QSqlQuery *acquireStatement(const QString &sql);
     void releaseStatement(QSqlQuery *q);
 
+    // Closes the connection and opens it again with the same settings (after
+    // the database under it was replaced); statements and schema are
+    // forgotten, an open transaction is lost.
+    void reconnect();
+
     bool hasTable(const QString &table);
     // The live schema of a table, cached; throws DbError for an unknown table.
     const TableInfo &tableInfo(const QString &table);
@@ -97,6 +102,7 @@ private:
     TableInfo loadTableInfo(const QString &table);
 
     ConnectionInfo m_info;
+    Options m_options;
     Dialect m_dialect;
     QString m_name;
     bool m_borrowed = false;

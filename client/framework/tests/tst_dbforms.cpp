@@ -206,6 +206,36 @@ private slots:
         QCOMPARE(db().scalar(QStringLiteral("SELECT ItemName FROM TTestItem WHERE ItemCode = 'C'")).toString(), QStringLiteral("丙改"));
     }
 
+    // An editor opened from a list has the list's rights, not its own.
+    void editorFollowsTheListsRights()
+    {
+        db().exec(QStringLiteral("INSERT INTO TTestItem VALUES ('A', '甲', 1)"));
+        SetRightsCheck([](const QString &cls, Right r) {
+            return cls != QLatin1String("TTestItemListForm") || r == Right::Browse;
+        });
+        test::RecordingSink sink;
+        TTestItemListForm f;
+        f.show();
+        QApplication::setActiveWindow(&f);
+        f.DBGridH->view()->setFocus();
+        QVERIFY(QTest::qWaitForWindowActive(&f));
+        QVERIFY(!f.Action_Insert->isEnabled());
+        QVERIFY(!f.Action_Delete->isEnabled());
+        bool saveEnabled = true;
+        TTestItemEditForm::onShow = [&](TTestItemEditForm *e) {
+            saveEnabled = e->BitBtn_Save->isEnabled();
+            e->name->setText(QStringLiteral("偷改"));
+            e->Action_Save->setEnabled(true);   // even a button forced on is refused
+            e->Action_Save->trigger();
+            e->Action_Cancel->trigger();
+        };
+        f.Action_Edit->trigger();
+        SetRightsCheck({});
+        QVERIFY(!saveEnabled);
+        QCOMPARE(sink.texts, QStringList{RefusedText(QStringLiteral("修改"))});
+        QCOMPARE(db().scalar(QStringLiteral("SELECT ItemName FROM TTestItem WHERE ItemCode = 'A'")).toString(), QStringLiteral("甲"));
+    }
+
     void editWindowInsertSavesThenClears()
     {
         db().exec(QStringLiteral("INSERT INTO TTestItem VALUES ('A', '甲', 1)"));

@@ -372,7 +372,14 @@ private slots:
         typeCode(f->Edit_BillCode, QStringLiteral("T9"));
         pick(f->ComboBox_Schedule, QStringLiteral("S2"));
         f->Edit_OrderNo->setText(QStringLiteral("changed"));
-        f->findChild<QAction *>(action)->trigger();
+        QAction *command = f->findChild<QAction *>(action);
+        const bool greyed = !command->isEnabled();   // the window greys what its user may not use
+        command->trigger();
+        if (greyed) {
+            // the command itself refuses too, whatever its button shows
+            command->setEnabled(true);
+            command->trigger();
+        }
         SetRightsCheck({});
         QCOMPARE(sink.texts, QStringList{RefusedText(what)});
         QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM TTemplate")), stored ? 1 : 0);

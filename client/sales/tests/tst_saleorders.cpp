@@ -422,7 +422,8 @@ private slots:
         default: f->Action_Save->trigger(); break;
         }
         SetRightsCheck({});
-        QCOMPARE(sink.texts, QStringList{RefusedText(QStringLiteral("销售订单"))});
+        // approval is refused by the bill base itself, naming the command
+        QCOMPARE(sink.texts, QStringList{RefusedText(Right(right) == Right::Check ? QStringLiteral("审核") : QStringLiteral("销售订单"))});
         QCOMPARE(m.count(QStringLiteral("SELECT COUNT(*) FROM TSaleOrderH WHERE State='已下单' AND Checked=0")), stored ? 1 : 0);
         QCOMPARE(m.count(QStringLiteral("SELECT COUNT(*) FROM TSaleOrderH")), stored ? 1 : 0);
     }
