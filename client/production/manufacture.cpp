@@ -1,6 +1,7 @@
 #include "manufacture.h"
 #include "currentuser.h"
 #include "dm.h"
+#include "common.h"
 #include "messages.h"
 #include "print/spreadsheet.h"
 #include "seldialogs.h"
@@ -74,6 +75,11 @@ TMfrManufactureForm::TMfrManufactureForm(QWidget *parent) : TStyleOrderForm(manu
     Memo_PackageDesc = addMemoPage("Memo_PackageDesc", QStringLiteral("包装说明"), QStringLiteral("PackageDesc"));
     Memo_AssistantMaterial = addMemoPage("Memo_AssistantMaterial", QStringLiteral("辅料"), QStringLiteral("AssistantMaterial"));
     connect(Action_Print, &QAction::triggered, this, [this] { printNotice(); });
+    for (QAction *a : {Action_Prior, Action_Next}) {
+        QObject::disconnect(a, &QAction::triggered, this, nullptr);
+        connect(a, &QAction::triggered, this, [this, a] { RunGuarded([this, a] { stepOrder(a == Action_Next); }); });
+    }
+    holdOrders({});
 }
 
 void TMfrManufactureForm::InitDataSets()
@@ -89,8 +95,15 @@ bool TMfrManufactureForm::selectBill(QString &code)
     return SelectManufacture(code);
 }
 
+void TMfrManufactureForm::holdOrders(const QStringList &codes)
+{
+    WhereClause = InList(QStringLiteral("BillCode"), codes);
+}
+
 void TMfrManufactureForm::LocateRecord(const QString &code)
 {
+    holdOrders({code});
+    reopenHeader(QVariant());
     TStyleOrderForm::LocateRecord(code);
     loadCupChoices();
 }
@@ -110,6 +123,38 @@ void TMfrManufactureForm::loadCupChoices()
         if (!cup.isEmpty())
             m_cups << cup;
     }
+}
+
+QString NeighbourManufacture(const QString &code, bool forward)
+{
+    // one neighbour by key, never the whole list of orders
+    db::Database &conn = TDM::connection();
+    const QVariant next =
+        code.isEmpty()
+            ? conn.scalar(forward ? QStringLiteral("Select Min(BillCode) From TMfrManufacture")
+                                  : QStringLiteral("Select Max(BillCode) From TMfrManufacture"))
+            : conn.scalar(forward ? QStringLiteral("Select Min(BillCode) From TMfrManufacture Where BillCode > ?")
+                                  : QStringLiteral("Select Max(BillCode) From TMfrManufacture Where BillCode < ?"),
+                          {code});
+    return next.toString();
+}
+
+void TMfrManufactureForm::stepOrder(bool forward)
+{
+    if (const QString next = NeighbourManufacture(CurrentCode, forward); !next.isEmpty())
+        LocateRecord(next);
+}
+
+void TMfrManufactureForm::SaveRecord()
+{
+    // a stored order typed over the one shown is found, and shown, before anything is saved
+    const QString typed = KeyEdit ? KeyEdit->text().trimmed() : QString();
+    if (!typed.isEmpty() && typed != CurrentCode && QueryH->isOpen()
+        && TDM::connection().scalar(QStringLiteral("Select Count(*) From TMfrManufacture Where BillCode = ?"), {typed}).toInt() > 0) {
+        holdOrders({CurrentCode, typed});
+        reopenHeader(CurrentCode);
+    }
+    TStyleOrderForm::SaveRecord();
 }
 
 void TMfrManufactureForm::ClearRecord(bool empty)

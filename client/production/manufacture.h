@@ -16,6 +16,9 @@ public:
 
     void LocateRecord(const QString &code) override;
     void ClearRecord(bool empty) override;
+    void SaveRecord() override;
+    // 上移 / 下移: the neighbouring order by code.
+    void stepOrder(bool forward);
 
     // The cup codes the quantity grid offers for the style shown.
     const QStringList &cupChoices() const { return m_cups; }
@@ -32,9 +35,15 @@ protected:
 
 private:
     void loadCupChoices();
+    // The header list holds the orders named, never the whole table.
+    void holdOrders(const QStringList &codes);
     QStringList m_cups;
 };
 
 const StyleOrderTables &manufactureTables();
+
+// The production order before or after code (the first or the last when
+// code is empty); empty when there is none.
+QString NeighbourManufacture(const QString &code, bool forward);
 
 } // namespace qorvan::production

@@ -1,4 +1,5 @@
 #include "manufactureproc.h"
+#include "manufacture.h"
 #include "db/saveunit.h"
 #include "dm.h"
 #include "fieldbinder.h"
@@ -267,18 +268,9 @@ void TMfrManufactureProcForm::Load(const QString &code)
 
 void TMfrManufactureProcForm::moveOrder(bool forward)
 {
-    // one neighbour by key, never the whole list of orders
-    db::Database &conn = TDM::connection();
-    const QVariant next =
-        m_code.isEmpty()
-            ? conn.scalar(forward ? QStringLiteral("Select Min(BillCode) From TMfrManufacture")
-                                  : QStringLiteral("Select Max(BillCode) From TMfrManufacture"))
-            : conn.scalar(forward ? QStringLiteral("Select Min(BillCode) From TMfrManufacture Where BillCode > ?")
-                                  : QStringLiteral("Select Max(BillCode) From TMfrManufacture Where BillCode < ?"),
-                          {m_code});
-    if (!next.isNull())
-        Load(next.toString());
-    else if (!conn.scalar(QStringLiteral("Select Count(*) From TMfrManufacture")).toInt())
+    if (const QString next = NeighbourManufacture(m_code, forward); !next.isEmpty())
+        Load(next);
+    else if (NeighbourManufacture(QString(), true).isEmpty())
         Load(QString());
 }
 

@@ -346,6 +346,38 @@ private slots:
         QCOMPARE(w->ClientDataSet_Proc->valueAt(2, QStringLiteral("IsEnd")).toInt(), 0);
     }
 
+    // The order window holds the order shown, not the table; 上移/下移 and a
+    // stored code typed over a new order find the others by key.
+    void orderWindowHoldsOneOrder()
+    {
+        for (const char *code : {"M811", "M812", "M813"})
+            storeOrder(QString::fromLatin1(code));
+        test::RecordingSink sink;
+        auto f = open<TMfrManufactureForm>();
+        QCOMPARE(f->QueryH->rowCount(), 0);
+        typeCode(f->Edit_BillCode, QStringLiteral("M812"));
+        QCOMPARE(f->QueryH->rowCount(), 1);
+        QCOMPARE(f->Edit_StyleCode->text(), QStringLiteral("STA"));
+        f->Action_Next->trigger();
+        QCOMPARE(f->CurrentCode, QStringLiteral("M813"));
+        QCOMPARE(f->Edit_BillCode->text(), QStringLiteral("M813"));
+        f->Action_Next->trigger();
+        QCOMPARE(f->CurrentCode, QStringLiteral("M813"));
+        f->Action_Prior->trigger();
+        f->Action_Prior->trigger();
+        QCOMPARE(f->CurrentCode, QStringLiteral("M811"));
+        QCOMPARE(f->QueryH->rowCount(), 1);
+
+        f->Action_Insert->trigger();
+        typeCode(f->Edit_BillCode, QStringLiteral("M899"));
+        pick(f->ComboBox_Schedule, QStringLiteral("S1"));
+        f->Edit_BillCode->setText(QStringLiteral("M812"));
+        f->Action_Save->trigger();
+        QCOMPARE(sink.last(), QStringLiteral("单据编号已改为 M812，请核对后再保存。"));
+        QCOMPARE(f->CurrentCode, QStringLiteral("M812"));
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM TMfrManufacture")), 3);
+    }
+
     // Kinds are told apart by their text; an unknown order clears the header;
     // 上移/下移 step through the orders by code.
     void ordersAndKinds()
