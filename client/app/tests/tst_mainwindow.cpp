@@ -188,10 +188,10 @@ private slots:
                 ++announced;
             }
         }
-        // the message centre, the navigator and the master-data windows so far;
-        // the rest are announced until they are built
-        QVERIFY(opened >= 2 + 10);
-        QVERIFY(announced > 10);
+        // the message centre, the navigator, the master-data windows and the
+        // sale orders so far; the rest are announced until they are built
+        QVERIFY(opened >= 2 + 14);
+        QVERIFY(announced > 0);
         m_mailRequests.clear();
         w->findChild<QAction *>(QStringLiteral("N_Mail"))->trigger();
         QCOMPARE(m_mailRequests, QStringList{QStringLiteral("mailto:")});
