@@ -1,6 +1,6 @@
 // A list window over 100,000 rows: opening it against iterating the same
 // query raw; then a filter and an export of every row.
-#include "benchutil.h"
+#include "windowbench.h"
 #include "dbforms.h"
 #include "dm.h"
 #include "gridexport.h"
@@ -30,12 +30,9 @@ int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    if (!bench::databaseReachable())
+    bench::WindowBench t;
+    if (!t.start())
         return 1;
-    QTemporaryDir dir;
-    setSettingsFolder(dir.path());
-    test::TestDb t;
-    TDM dm(t.db());
     const int n = 100000;
     bench::makeBenchTable(t.db(), n);
 
@@ -69,7 +66,7 @@ int main(int argc, char **argv)
     bench::printRatio(QStringLiteral("filtering the window's %1 rows").arg(n), filter, bare,
                       QStringLiteral("%1 rows/s").arg(qRound(n / (filter / 1000.0))));
     const double exported = bench::bestMs(3, [&] {
-        sink += exportGrid(f.DBGridH->view(), dir.filePath(QStringLiteral("all.xls")), ExportKind::Xls);
+        sink += exportGrid(f.DBGridH->view(), t.dir.filePath(QStringLiteral("all.xls")), ExportKind::Xls);
     });
     bench::printRatio(QStringLiteral("exporting all %1 rows").arg(n), exported, bare,
                       QStringLiteral("%1 rows/s").arg(qRound(n / (exported / 1000.0))));

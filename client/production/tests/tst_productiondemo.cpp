@@ -1,3 +1,5 @@
+#include "manufacture.h"
+#include "manufactureproc.h"
 #include "progressdialogs.h"
 #include "scheduleitems.h"
 #include "templates.h"
@@ -52,6 +54,47 @@ private slots:
         f.PageControl->setCurrentWidget(f.TabSheet_Pattern);
         QVERIFY(f.Panel_Picture->Image->hasPicture());
         test::shot(&f, QStringLiteral("template-pattern"));
+    }
+
+    // Each demo order shows its quantities, and its processes in both kinds
+    // with rates that agree with each other.
+    void productionOrders()
+    {
+        production::TMfrManufactureForm f;
+        f.setAttribute(Qt::WA_DeleteOnClose, false);
+        f.resize(1200, 700);
+        f.show();
+        QCOMPARE(m.count(QStringLiteral("TMfrManufacture")), 3);
+        production::TMfrManufactureProc00Form w;
+        w.setAttribute(Qt::WA_DeleteOnClose, false);
+        w.resize(900, 600);
+        w.show();
+        production::TMfrManufactureProc1Form fin;
+        fin.setAttribute(Qt::WA_DeleteOnClose, false);
+        fin.show();
+        for (const char *code : {"SC2026001", "SC2026002", "SC2026003"}) {
+            const QString bill = QString::fromLatin1(code);
+            f.Edit_BillCode->setText(bill);
+            emit f.Edit_BillCode->editingFinished();
+            QVERIFY2(!f.Edit_CompanyName->text().isEmpty(), qPrintable(bill));
+            QCOMPARE(f.ClientDataSet_Qty->rowCount(), 3);
+            QVERIFY(f.noticeData().sizes.size() >= 5);
+            w.Load(bill);
+            fin.Load(bill);
+            const int all = w.ClientDataSet_Proc->rowCount() + fin.ClientDataSet_Proc->rowCount();
+            QVERIFY2(all >= 15 && all <= 30, qPrintable(bill));
+            for (const db::DataSet *ds : {w.ClientDataSet_Proc, fin.ClientDataSet_Proc}) {
+                int ends = 0;
+                for (int r = 0; r < ds->rowCount(); ++r) {
+                    const double dozen = ds->valueAt(r, QStringLiteral("DozenPrice")).toDouble();
+                    QVERIFY(std::abs(dozen / 12 - ds->valueAt(r, QStringLiteral("UnitPrice")).toDouble()) <= 0.0001);
+                    ends += ds->valueAt(r, QStringLiteral("IsEnd")).toInt();
+                }
+                QCOMPARE(ends, 1);
+            }
+        }
+        test::shot(&f, QStringLiteral("manufacture-qty"));
+        test::shot(&w, QStringLiteral("manufacture-proc"));
     }
 
     void dictionaries()

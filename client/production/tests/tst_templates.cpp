@@ -1,5 +1,6 @@
 #include "formfixture.h"
 #include "recordingsink.h"
+#include "typing.h"
 #include "rights.h"
 #include "sizecolumns.h"
 #include "templates.h"
@@ -18,6 +19,7 @@
 
 using namespace qorvan;
 using namespace qorvan::production;
+using namespace qorvan::test;
 
 namespace {
 
@@ -30,23 +32,6 @@ QByteArray jpeg()
     buf.open(QIODevice::WriteOnly);
     img.save(&buf, "JPEG");
     return bytes;
-}
-
-void typeCode(QLineEdit *e, const QString &code)
-{
-    e->setText(code);
-    emit e->editingFinished();
-}
-
-void pick(QComboBox *box, const QString &code)
-{
-    box->setCurrentIndex(IndexOfCode(box, code));
-}
-
-// Sets a cell of a detail grid as typing would.
-void setCell(TDetailGridPanel *p, int row, const QString &field, const QVariant &v)
-{
-    QVERIFY(p->Model->setData(p->Model->index(row, p->Model->columnOfField(field)), v));
 }
 
 QStringList colours(const db::DataSet &ds)

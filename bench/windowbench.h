@@ -1,0 +1,31 @@
+#pragma once
+#include "benchutil.h"
+#include "dm.h"
+#include "settings.h"
+
+#include <QTemporaryDir>
+#include <memory>
+
+namespace qorvan::bench {
+
+// What a window benchmark stands on: private settings, a fresh database of
+// the engine asked for, and the data module over it.
+struct WindowBench {
+    QTemporaryDir dir;
+    std::unique_ptr<test::TestDb> testDb;
+    std::unique_ptr<TDM> dm;
+
+    // False when the engine is not up (the reason is on standard error).
+    bool start()
+    {
+        if (!databaseReachable())
+            return false;
+        setSettingsFolder(dir.path());
+        testDb = std::make_unique<test::TestDb>();
+        dm = std::make_unique<TDM>(testDb->db());
+        return true;
+    }
+    db::Database &db() { return testDb->db(); }
+};
+
+} // namespace qorvan::bench
