@@ -3,6 +3,7 @@
 
 #include <QLabel>
 #include <QLineEdit>
+#include <QToolButton>
 
 namespace qorvan {
 
@@ -20,6 +21,15 @@ inline QLineEdit *NamedLineEdit(const char *name, QWidget *parent)
     auto *e = new QLineEdit(parent);
     e->setObjectName(QString::fromLatin1(name));
     return e;
+}
+
+// The "…" button beside a code box that opens its pick list.
+inline QToolButton *NamedPickButton(const char *name, QWidget *parent)
+{
+    auto *b = new QToolButton(parent);
+    b->setObjectName(QString::fromLatin1(name));
+    b->setText(QStringLiteral("…"));
+    return b;
 }
 
 // Typing stops at the column's width (an editable combo box's line edit,

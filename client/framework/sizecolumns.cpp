@@ -74,4 +74,17 @@ void registerStyleSizeProcedure()
     });
 }
 
+QList<db::ColumnDef> SizeColumnDefs(int width)
+{
+    QList<db::ColumnDef> cols;
+    for (int n = 1; n <= kSizeCount; ++n) {
+        db::ColumnDef c;
+        c.field = sizeField(n);
+        c.caption = c.field;
+        c.width = width;
+        cols << c;
+    }
+    return cols;
+}
+
 } // namespace qorvan

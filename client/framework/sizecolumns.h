@@ -1,5 +1,6 @@
 #pragma once
 #include "db/database.h"
+#include "db/datasetmodel.h"
 
 #include <QStringList>
 
@@ -23,6 +24,9 @@ QStringList readSizeRun(db::Database &db, const QString &styleCode);
 void applySizeColumns(TDBGrid *grid, const QStringList &run);
 // Reads the style's run and applies it; returns the run.
 QStringList applySizeColumns(TDBGrid *grid, db::Database &db, const QString &styleCode);
+
+// Grid columns Size1 … Size24, titled by their field until a size run is applied.
+QList<db::ColumnDef> SizeColumnDefs(int width = 48);
 
 // The SizeN fields that carry a size: the ones a row total adds up.
 QStringList shownSizeFields(const QStringList &run);

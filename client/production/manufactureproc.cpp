@@ -1,4 +1,5 @@
 #include "manufactureproc.h"
+#include "namedcontrols.h"
 #include "manufacture.h"
 #include "db/saveunit.h"
 #include "dm.h"
@@ -150,11 +151,8 @@ TMfrManufactureProcForm::TMfrManufactureProcForm(ProcessKind kind, bool withPric
 
     auto *header = new QWidget(this);
     auto *g = new QGridLayout(header);
-    Edit_BillCode = new QLineEdit(header);
-    Edit_BillCode->setObjectName(QStringLiteral("Edit_BillCode"));
-    Button_BillCode = new QToolButton(header);
-    Button_BillCode->setObjectName(QStringLiteral("Button_BillCode"));
-    Button_BillCode->setText(QStringLiteral("…"));
+    Edit_BillCode = NamedLineEdit("Edit_BillCode", header);
+    Button_BillCode = NamedPickButton("Button_BillCode", header);
     Edit_CompanyCode = headerEdit("Edit_CompanyCode", header);
     Edit_CompanyName = headerEdit("Edit_CompanyName", header);
     Edit_StyleCode = headerEdit("Edit_StyleCode", header);

@@ -8,6 +8,7 @@
 #include "rights.h"
 #include "seldialogs.h"
 #include "settings.h"
+#include "namedcontrols.h"
 #include "sizecolumns.h"
 
 #include <QAction>
@@ -38,14 +39,6 @@ const QString kSumBySize = QStringLiteral("SumBySize");
 const QString kCupCode = QStringLiteral("CupCode");
 const int kHeaderColumns = 3;   // label–control pairs per header row
 
-QToolButton *pickButton(const char *name, QWidget *parent)
-{
-    auto *b = new QToolButton(parent);
-    b->setObjectName(QString::fromLatin1(name));
-    b->setText(QStringLiteral("…"));
-    return b;
-}
-
 // A code box, its picker and, when given, the name box beside it.
 QWidget *codeWithPicker(QLineEdit *code, QToolButton *button, QLineEdit *name, QWidget *parent)
 {
@@ -73,28 +66,6 @@ TDateEdit *dateEdit(const char *name, QWidget *parent)
     auto *d = new TDateEdit(parent);
     d->setObjectName(QString::fromLatin1(name));
     return d;
-}
-
-QList<db::ColumnDef> sizeColumns()
-{
-    QList<db::ColumnDef> cols;
-    for (int n = 1; n <= kSizeCount; ++n) {
-        db::ColumnDef c;
-        c.field = sizeField(n);
-        c.caption = c.field;
-        c.width = 48;
-        cols << c;
-    }
-    return cols;
-}
-
-// The grid takes the widths of columns given after it got its model.
-void applyWidths(TDetailGridPanel *p)
-{
-    const QList<db::ColumnDef> &cols = p->Model->columns();
-    for (int c = 0; c < cols.size(); ++c)
-        if (cols[c].width > 0)
-            p->Grid->view()->setColumnWidth(c, cols[c].width);
 }
 
 QString rowSumSql()
@@ -165,14 +136,14 @@ QWidget *TStyleOrderForm::buildHeader()
     m_header = new QGridLayout(w);
     m_header->setContentsMargins(0, 0, 0, 0);
     Edit_BillCode = lineEdit("Edit_BillCode", PanelH);
-    Button_BillCode = pickButton("Button_BillCode", PanelH);
+    Button_BillCode = NamedPickButton("Button_BillCode", PanelH);
     Date_Bill = dateEdit("Date_Bill", PanelH);
     Date_Delivery = dateEdit("Date_Delivery", PanelH);
     Edit_CompanyCode = lineEdit("Edit_CompanyCode", PanelH);
-    Button_Company = pickButton("Button_Company", PanelH);
+    Button_Company = NamedPickButton("Button_Company", PanelH);
     Edit_CompanyName = lineEdit("Edit_CompanyName", PanelH, true);
     Edit_StyleCode = lineEdit("Edit_StyleCode", PanelH);
-    Button_Style = pickButton("Button_Style", PanelH);
+    Button_Style = NamedPickButton("Button_Style", PanelH);
     Edit_StyleName = lineEdit("Edit_StyleName", PanelH, true);
     Edit_OrderNo = lineEdit("Edit_OrderNo", PanelH);
     Edit_Qty = new QSpinBox(PanelH);
@@ -275,7 +246,7 @@ void TStyleOrderForm::InitDataSets()
                                               QStringLiteral("ColorName"), QStringLiteral("ColorValue"));
     Panel_Qty->Model->setColumns(QList<db::ColumnDef>{Column("ItemOrder", "序号", 44, true), Column("ColorCode", "色号", 60),
                                                       Column("ColorName", "颜色", 90), Column("CupCode", "罩杯", 50)}
-                                 + sizeColumns() + QList<db::ColumnDef>{Column("SumBySize", "小计", 60, true)});
+                                 + SizeColumnDefs() + QList<db::ColumnDef>{Column("SumBySize", "小计", 60, true)});
     Panel_Qty->Model->addLookup(QStringLiteral("ColorName"), QStringLiteral("ColorCode"), colours);
     QStringList sums;
     for (int n = 1; n <= kSizeCount; ++n)
@@ -283,10 +254,8 @@ void TStyleOrderForm::InitDataSets()
     Panel_Qty->Grid->setSumFields(sums << kSumBySize);
     Panel_SizeRequire->Model->setColumns(QList<db::ColumnDef>{Column("ItemOrder", "序号", 44, true),
                                                               Column("PartName", "部位名称", 120), Column("CupCode", "罩杯", 50)}
-                                         + sizeColumns());
+                                         + SizeColumnDefs());
     Panel_Pattern->Model->setColumns({Column("ItemOrder", "序号", 44, true), Column("PatternName", "图样名称", 150)});
-    for (TDetailGridPanel *p : {Panel_Qty, Panel_SizeRequire, Panel_Pattern})
-        applyWidths(p);
 
     ComboBox_Schedule->clear();
     if (conn.hasTable(QStringLiteral("TScheduleName")))

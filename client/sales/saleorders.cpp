@@ -83,27 +83,6 @@ QString quoted(QString text)
     return QLatin1Char('\'') + text + QLatin1Char('\'');
 }
 
-QToolButton *pickButton(const char *name, QWidget *parent)
-{
-    auto *b = new QToolButton(parent);
-    b->setObjectName(QString::fromLatin1(name));
-    b->setText(QStringLiteral("…"));
-    return b;
-}
-
-QList<db::ColumnDef> sizeColumns()
-{
-    QList<db::ColumnDef> cols;
-    for (int i = 1; i <= kSizeCount; ++i) {
-        db::ColumnDef c;
-        c.field = sizeField(i);
-        c.caption = c.field;
-        c.width = 48;
-        cols << c;
-    }
-    return cols;
-}
-
 } // namespace
 
 // -------------------------------------------------------------- TSaleOrderForm
@@ -149,11 +128,11 @@ QWidget *TSaleOrderForm::buildHeader()
     auto *g = new QGridLayout;
     g->setContentsMargins(0, 0, 0, 0);
     Edit_BillCode = NamedLineEdit("Edit_BillCode", w);
-    SpeedButton_SelSaleOrderH = pickButton("SpeedButton_SelSaleOrderH", w);
+    SpeedButton_SelSaleOrderH = NamedPickButton("SpeedButton_SelSaleOrderH", w);
     DateTimePicker_BillDate = new TDateEdit(w);
     DateTimePicker_BillDate->setObjectName(QStringLiteral("DateTimePicker_BillDate"));
     Edit_CompanyCode = NamedLineEdit("Edit_CompanyCode", w);
-    SpeedButton_SelCustomer = pickButton("SpeedButton_SelCustomer", w);
+    SpeedButton_SelCustomer = NamedPickButton("SpeedButton_SelCustomer", w);
     Edit_CompanyName = NamedLineEdit("Edit_CompanyName", w);
     Edit_CompanyName->setReadOnly(true);
     ComboBox_State = new QComboBox(w);
@@ -384,7 +363,7 @@ void TSaleOrderForm::InitDataSets()
     connect(ellipsis, &EllipsisDelegate::buttonClicked, this, [this] { RunGuarded([this] { pickLineStyle(); }); });
 
     QList<db::ColumnDef> cs{Column("ItemOrder", "序号", 40, true), Column("ColorCode", "色号", 70), Column("ColorName", "颜色", 80)};
-    cs << sizeColumns() << Column("SumBySize", "小计", 60, true);
+    cs << SizeColumnDefs() << Column("SumBySize", "小计", 60, true);
     Panel_CSQty->Model->setColumns(cs);
     Panel_CSQty->Model->addLookup(QStringLiteral("ColorName"), kColorCode,
                                   readChoices(conn, QStringLiteral("Select * from TColor"), kColorCode,
@@ -395,7 +374,7 @@ void TSaleOrderForm::InitDataSets()
     DBGridCSQty->setSumFields(sums << kSumBySize);
 
     QList<db::ColumnDef> sr{Column("ItemOrder", "序号", 40, true), Column("PartName", "部位名称", 100)};
-    Panel_SizeRequire->Model->setColumns(sr << sizeColumns());
+    Panel_SizeRequire->Model->setColumns(sr << SizeColumnDefs());
     Panel_Pattern->Model->setColumns({Column("ItemOrder", "序号", 40, true), Column("PatternName", "图样名称", 140)});
     for (TDBGrid *g : {DBGridCSQty, DBGridSizeRequire})
         applySizeColumns(g, QStringList(kSizeCount, QString()));
