@@ -7,7 +7,7 @@ packages=(
   libsqlite3-dev libsodium-dev libopencc-dev libzint-dev libxlsxwriter-dev nettle-dev
   postgresql
   xvfb xauth fonts-noto-cjk fonts-arphic-uming poppler-utils unzip
-  qt6-translations-l10n imagemagick
+  qt6-translations-l10n imagemagick zbar-tools
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -1,8 +1,10 @@
 #include "production.h"
+#include "cutbed.h"
 #include "formregistry.h"
 #include "manufacture.h"
 #include "manufactureproc.h"
 #include "templates.h"
+#include "tickets.h"
 
 namespace qorvan::production {
 
@@ -13,6 +15,8 @@ void registerForms()
     RegisterForm<TMfrManufactureProc1Form>(QStringLiteral("TMfrManufactureProc1Form"));
     RegisterForm<TMfrManufactureProc00Form>(QStringLiteral("TMfrManufactureProc00Form"));
     RegisterForm<TMfrManufactureProc0Form>(QStringLiteral("TMfrManufactureProc0Form"));
+    RegisterForm<TMfrCutBedForm>(QStringLiteral("TMfrCutBedForm"));
+    RegisterForm<TMfrPrintTicketForm>(QStringLiteral("TMfrPrintTicketForm"));
 }
 
 } // namespace qorvan::production
