@@ -72,7 +72,7 @@ QString NextBedSequence(db::Database &db, const QString &mfrBillCode, const QStr
     // beds may have been deleted, so the count says nothing about the numbers in use
     db::DataSet beds;
     beds.open(db, QStringLiteral("Select BedSequence From TMfrCutBed Where MfrBillCode=? And BillCode<>?"),
-              {mfrBillCode, bedCode});
+              {mfrBillCode, bedCode.isNull() ? QStringLiteral("") : bedCode});
     int top = 0;
     for (int r = 0; r < beds.rowCount(); ++r)
         top = std::max(top, beds.valueAt(r, 0).toString().trimmed().toInt());
