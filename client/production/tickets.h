@@ -74,9 +74,9 @@ public:
     static QPageLayout ticketLayout();
     static constexpr qreal kModuleMm = 0.3;
     static constexpr qreal kBandMm = 27;
+    int rowsPerPage(const QPageLayout &layout) const;
 
 private:
-    int rowsPerPage(const QPageLayout &layout) const;
     void paintRow(QPainter &p, const TicketRow &row, qreal topMm, qreal widthMm) const;
     QList<TicketRow> m_rows;
     QString m_bed;
