@@ -82,6 +82,9 @@ QString NextBedSequence(db::Database &db, const QString &mfrBillCode, const QStr
 TMfrCutBedForm::TMfrCutBedForm(QWidget *parent) : TBaseBillDBForm(parent)
 {
     setWindowTitle(QStringLiteral("裁床单"));
+    // tickets are printed from their own window
+    Action_Preview->setVisible(false);
+    Action_Print->setVisible(false);
     auto data = [this](const char *name) {
         auto *ds = new db::DataSet(this);
         ds->setObjectName(QString::fromLatin1(name));

@@ -216,22 +216,23 @@ void TTicketReportForm::paintRow(QPainter &p, const TicketRow &row, qreal top, q
         p.drawText(mm.rect(x, top + 1.5 + kBarHeightMm, w, line), Qt::AlignHCenter | Qt::AlignTop, code);
         const qreal y = top + 2 + kBarHeightMm + line;
         const qreal col = (w - 2) / 3;
-        const QStringList cells{QStringLiteral("单号 %1").arg(row.billCode), QStringLiteral("款号 %1").arg(row.styleCode),
-                                QStringLiteral("工序 %1").arg(process), QStringLiteral("数量 %1").arg(row.qty),
-                                QStringLiteral("尺码 %1").arg(row.sizeName), QStringLiteral("扎号 %1").arg(row.bundleNo),
-                                QStringLiteral("床次 %1").arg(row.bedSequence)};
-        for (int i = 0; i < cells.size(); ++i)
-            p.drawText(mm.rect(x + 1 + (i % 3) * col, y + (i / 3) * line, col, line), Qt::AlignLeft | Qt::AlignVCenter,
-                       cells[i]);
+        // cell: text, column, line, columns spanned
+        const QList<std::tuple<QString, int, int, int>> cells{
+            {QStringLiteral("单号 %1").arg(row.billCode), 0, 0, 2}, {QStringLiteral("工序 %1").arg(process), 2, 0, 1},
+            {QStringLiteral("款号 %1").arg(row.styleCode), 0, 1, 1}, {QStringLiteral("数量 %1").arg(row.qty), 1, 1, 1},
+            {QStringLiteral("尺码 %1").arg(row.sizeName), 2, 1, 1}, {QStringLiteral("扎号 %1").arg(row.bundleNo), 0, 2, 1},
+            {QStringLiteral("床次 %1").arg(row.bedSequence), 1, 2, 1}};
+        for (const auto &[text, c, l, span] : cells)
+            p.drawText(mm.rect(x + 1 + c * col, y + l * line, span * col, line), Qt::AlignLeft | Qt::AlignVCenter, text);
     };
     ticket(0, stubX, row.leftCode(), row.leftProcess);
     // the stub: what the workshop keeps, with room for the two workers' numbers
     const qreal sw = rightX - stubX - 2, sx = stubX + 1;
-    const QStringList stub{QStringLiteral("工序 %1").arg(row.leftProcess), QStringLiteral("工号"),
+    const QStringList stub{QStringLiteral("工序 %1").arg(row.leftProcess), QStringLiteral("工号 ______"),
                            QStringLiteral("单号 %1").arg(row.billCode), QStringLiteral("款号 %1").arg(row.styleCode),
                            QStringLiteral("数量 %1").arg(row.qty), QStringLiteral("尺码 %1").arg(row.sizeName),
                            QStringLiteral("扎号 %1").arg(row.bundleNo), QStringLiteral("床次 %1").arg(row.bedSequence),
-                           QStringLiteral("颜色 %1").arg(row.colorName), QStringLiteral("工号"),
+                           QStringLiteral("颜色 %1").arg(row.colorName), QStringLiteral("工号 ______"),
                            QStringLiteral("工序 %1").arg(row.rightProcess)};
     const qreal sc = sw / 3;
     for (int i = 0; i < stub.size(); ++i)

@@ -1,12 +1,17 @@
+#include "cutbed.h"
 #include "manufacture.h"
 #include "manufactureproc.h"
 #include "progressdialogs.h"
 #include "scheduleitems.h"
 #include "templates.h"
+#include "tickets.h"
 #include "windowtest.h"
 #include "db/schema.h"
 
 #include <QComboBox>
+#include <QDir>
+#include <QImage>
+#include <QPushButton>
 #include <QLineEdit>
 #include <QTabWidget>
 #include <QtTest>
@@ -95,6 +100,55 @@ private slots:
         }
         test::shot(&f, QStringLiteral("manufacture-qty"));
         test::shot(&w, QStringLiteral("manufacture-proc"));
+    }
+
+    // The demo beds show their bundles; the next generation continues both
+    // the order's bundle numbers and the system numbers after the demo's.
+    void cutBedsAndTickets()
+    {
+        QCOMPARE(m.count(QStringLiteral("TMfrCutBed")), 2);
+        production::TMfrCutBedForm f;
+        f.setAttribute(Qt::WA_DeleteOnClose, false);
+        f.resize(1200, 700);
+        f.show();
+        for (const auto &[code, bundles, qty] : {std::tuple{"CC2026001", 6, 105}, std::tuple{"CC2026002", 6, 120}}) {
+            f.Edit_BillCode->setText(QString::fromLatin1(code));
+            emit f.Edit_BillCode->editingFinished();
+            QCOMPARE(f.ClientDataSet_Detail->rowCount(), bundles);
+            QCOMPARE(f.Edit_Qty->text().toInt(), qty);
+            QVERIFY(!f.Edit_StyleName->text().isEmpty());
+            QVERIFY(f.ClientDataSet_OrderQty->rowCount() > 0);
+        }
+        f.PageControl->setCurrentIndex(2);
+        test::shot(&f, QStringLiteral("cutbed-detail"));
+        f.PageControl->setCurrentIndex(0);
+        test::shot(&f, QStringLiteral("cutbed-sizes"));
+        f.newBill();
+        f.Edit_BillCode->setText(QStringLiteral("CC2026003"));
+        emit f.Edit_BillCode->editingFinished();
+        f.Edit_MfrBillCode->setText(QStringLiteral("SC2026001"));
+        emit f.Edit_MfrBillCode->editingFinished();
+        f.addSizes(false);
+        f.addColours(false);
+        f.BitBtn_GenerateDetail->click();
+        QCOMPARE(f.ClientDataSet_Detail->rowCount(), 1);
+        QCOMPARE(f.ClientDataSet_Detail->valueAt(0, QStringLiteral("BundleNo")).toInt(), 7);
+        QCOMPARE(f.ClientDataSet_Detail->valueAt(0, QStringLiteral("SysBundleNo")).toString(), QStringLiteral("000000013"));
+
+        production::TMfrPrintTicketForm t;
+        t.setAttribute(Qt::WA_DeleteOnClose, false);
+        t.resize(1000, 600);
+        t.show();
+        t.LoadBed(QStringLiteral("CC2026001"));
+        QCOMPARE(t.ClientDataSet_Bundle->rowCount(), 6);
+        QCOMPARE(t.ClientDataSet_Proc->rowCount(), 18);   // 001, 015 and 105 are not printed
+        test::shot(&t, QStringLiteral("tickets-window"));
+        const auto sheet = t.report();
+        QVERIFY(sheet);
+        QCOMPARE(sheet->rows().size(), 6 * (7 + 3));   // 002|003 … 014|, 101|102, 103|104, 106|
+        if (const QString dir = qEnvironmentVariable("QORVAN_SHOTS"); !dir.isEmpty())
+            sheet->renderPage(production::TTicketReportForm::ticketLayout(), 0, 150)
+                .save(QDir(dir).filePath(QStringLiteral("tickets-page.png")));
     }
 
     void dictionaries()
