@@ -85,8 +85,12 @@ void DrawBarcode(QPainter &p, const BarcodeBars &bars, QPointF topLeftMm, qreal 
     p.save();
     p.setPen(Qt::NoPen);
     p.setBrush(Qt::black);
+    // one call for the whole symbol: a page holds twenty of them
+    QList<QRectF> rects;
+    rects.reserve(bars.bars.size());
     for (const auto &[start, width] : bars.bars)
-        p.drawRect(mm.rect(topLeftMm.x() + start * moduleMm, topLeftMm.y(), width * moduleMm, heightMm));
+        rects.append(mm.rect(topLeftMm.x() + start * moduleMm, topLeftMm.y(), width * moduleMm, heightMm));
+    p.drawRects(rects.constData(), int(rects.size()));
     p.restore();
 }
 
