@@ -168,6 +168,7 @@ TMfrCutBedForm::TMfrCutBedForm(QWidget *parent) : TBaseBillDBForm(parent)
     BitBtn_DeleteAllSizes = button("BitBtn_DeleteAllSizes", QStringLiteral("全部删除"), PageControl);
     Panel_Size->BitBtn_Delete->hide();
     auto *sizePage = new QWidget(PageControl);
+    sizePage->setObjectName(QStringLiteral("TabSheet_Size"));
     auto *sh = new QHBoxLayout(sizePage);
     sh->addWidget(Panel_Size, 3);
     sh->addWidget(stylePicker(DBGrid_StyleSize, {BitBtn_AddSize, BitBtn_AddAllSizes, BitBtn_DeleteSize, BitBtn_DeleteAllSizes},
@@ -185,6 +186,7 @@ TMfrCutBedForm::TMfrCutBedForm(QWidget *parent) : TBaseBillDBForm(parent)
     BitBtn_DeleteColor = button("BitBtn_DeleteColor", QStringLiteral("删除颜色"), PageControl);
     BitBtn_DeleteAllColors = button("BitBtn_DeleteAllColors", QStringLiteral("全部删除"), PageControl);
     auto *layerPage = new QWidget(PageControl);
+    layerPage->setObjectName(QStringLiteral("TabSheet_Layer"));
     auto *lh = new QHBoxLayout(layerPage);
     lh->addWidget(Panel_Layer, 3);
     lh->addWidget(stylePicker(DBGrid_StyleColor,
@@ -193,6 +195,7 @@ TMfrCutBedForm::TMfrCutBedForm(QWidget *parent) : TBaseBillDBForm(parent)
     PageControl->addTab(layerPage, QStringLiteral("拉布层数"));
     // bundles, with their total kept as rows change rather than summed again
     auto *detailPage = new QWidget(PageControl);
+    detailPage->setObjectName(QStringLiteral("TabSheet_Detail"));
     auto *dv = new QVBoxLayout(detailPage);
     auto *top = new QHBoxLayout;
     BitBtn_GenerateDetail = button("BitBtn_GenerateDetail", QStringLiteral("生产裁床明细"), detailPage);

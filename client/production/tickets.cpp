@@ -254,6 +254,10 @@ TMfrPrintTicketForm::TMfrPrintTicketForm(QWidget *parent) : TBaseDBForm(parent)
     QueryH = new db::DataSet(this);
     ClientDataSet_Bundle = new db::DataSet(this);
     ClientDataSet_Proc = new db::DataSet(this);
+    // names that the screen texts of the grids' columns are kept under
+    QueryH->setObjectName(QStringLiteral("QueryH"));
+    ClientDataSet_Bundle->setObjectName(QStringLiteral("ClientDataSet_Bundle"));
+    ClientDataSet_Proc->setObjectName(QStringLiteral("ClientDataSet_Proc"));
     auto *body = new QVBoxLayout(this);
     auto *bar = new QToolBar(this);
     bar->setObjectName(QStringLiteral("ToolBar"));
