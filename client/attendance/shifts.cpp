@@ -31,7 +31,7 @@ QString NormalizeTime(const QString &text, bool *ok)
     *ok = true;
     if (t.isEmpty())
         return {};
-    for (const char *format : {"H:mm:ss", "H:mm", "HHmmss", "HHmm"}) {
+    for (const char *format : {"H:m:s", "H:m", "HHmmss", "HHmm"}) {
         const QTime time = QTime::fromString(t, QString::fromLatin1(format));
         if (time.isValid())
             return time.toString(QStringLiteral("HH:mm:ss"));
