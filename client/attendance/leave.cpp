@@ -254,8 +254,8 @@ TAtdOverTimePlanEditForm::TAtdOverTimePlanEditForm(QWidget *parent) : TBaseEditD
     ClientDataSet_Employee = new db::DataSet(this);
     ClientDataSet_Employee->setObjectName(QStringLiteral("ClientDataSet_Employee"));
     auto *planModel = new LookupModel(ClientDataSet_Employee, this);
-    planModel->setColumns({Column("EmployeeCode", "员工编号", 80, true), Column("EmployeeName", "员工名称", 90, true),
-                           Column("WorkClassCode", "班组编号", 80, true)});
+    planModel->setColumns({Column("EmployeeCode", "员工编号", 70, true), Column("EmployeeName", "员工名称", 70, true),
+                           Column("WorkClassCode", "班组编号", 70, true)});
     DBGridD = new QTableView(page);
     DBGridD->setObjectName(QStringLiteral("DBGridD"));
     DBGridD->setModel(planModel);
@@ -287,14 +287,20 @@ TAtdOverTimePlanEditForm::TAtdOverTimePlanEditForm(QWidget *parent) : TBaseEditD
     Query_Employee = new db::DataSet(this);
     Query_Employee->setObjectName(QStringLiteral("Query_Employee"));
     auto *allModel = new db::DataSetModel(Query_Employee, this);
-    allModel->setColumns({Column("EmployeeCode", "员工编号", 80, true), Column("EmployeeName", "员工名称", 90, true),
-                          Column("WorkClassCode", "班组编号", 80, true)});
+    allModel->setColumns({Column("EmployeeCode", "员工编号", 70, true), Column("EmployeeName", "员工名称", 70, true),
+                          Column("WorkClassCode", "班组编号", 70, true)});
     DBGridEmployee = new QTableView(page);
     DBGridEmployee->setObjectName(QStringLiteral("DBGridEmployee"));
     DBGridEmployee->setModel(allModel);
     DBGridEmployee->setSelectionBehavior(QAbstractItemView::SelectRows);
     DBGridEmployee->setEditTriggers(QAbstractItemView::NoEditTriggers);
     DBGridD->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    for (QTableView *v : {DBGridD, DBGridEmployee}) {
+        v->verticalHeader()->hide();
+        v->verticalHeader()->setDefaultSectionSize(v->fontMetrics().height() + 6);
+        for (int c = 0; c < 3; ++c)
+            v->setColumnWidth(c, 70);
+    }
     right->addWidget(DBGridEmployee, 1);
     row->addLayout(right, 1);
     tabs->addTab(page, QStringLiteral("加班员工"));

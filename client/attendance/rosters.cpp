@@ -349,7 +349,7 @@ QVariant RosterModel::data(const QModelIndex &index, int role) const
         return int(Qt::AlignCenter);
     if (day >= 1 && m_first.isValid() && day <= m_days && m_first.addDays(day - 1).dayOfWeek() >= 6) {
         if (role == Qt::BackgroundRole)
-            return QBrush(Qt::lightGray);
+            return QBrush(QColor(128, 128, 128));
         if (role == Qt::ForegroundRole)
             return QBrush(QColor(254, 251, 239));
     }

@@ -3,6 +3,7 @@
 
 #include <QHeaderView>
 #include <QLabel>
+#include <QScrollBar>
 #include <QTableView>
 #include <QTime>
 #include <QVBoxLayout>
@@ -130,7 +131,7 @@ QVariant PeriodModel::headerData(int section, Qt::Orientation orientation, int r
 TAtdClassOrderForm::TAtdClassOrderForm(QWidget *parent) : TBaseMainDBForm(parent)
 {
     setWindowTitle(QStringLiteral("班次"));
-    resize(860, 520);
+    resize(900, 560);
     auto *label = new QLabel(QStringLiteral("上班时段"), this);
     DBGridPeriod = new QTableView(this);
     DBGridPeriod->setObjectName(QStringLiteral("DBGridPeriod"));
@@ -140,8 +141,12 @@ TAtdClassOrderForm::TAtdClassOrderForm(QWidget *parent) : TBaseMainDBForm(parent
     DBGridPeriod->horizontalHeader()->setMinimumHeight(DBGridPeriod->fontMetrics().height() * 2 + 8);
     DBGridPeriod->setColumnWidth(0, 40);
     for (int c = 1; c < 9; ++c)
-        DBGridPeriod->setColumnWidth(c, c > kTimeColumns ? 60 : 90);
-    DBGridPeriod->setFixedHeight(DBGridPeriod->fontMetrics().height() * 2 + 8 + 4 * 26 + 6);
+        DBGridPeriod->setColumnWidth(c, c > kTimeColumns ? 56 : 84);
+    // the four rows always in sight, under their two-line titles
+    DBGridPeriod->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    DBGridPeriod->setFixedHeight(DBGridPeriod->horizontalHeader()->sizeHint().height()
+                                 + 4 * DBGridPeriod->verticalHeader()->defaultSectionSize()
+                                 + DBGridPeriod->horizontalScrollBar()->sizeHint().height() + 2 * DBGridPeriod->frameWidth() + 2);
     auto *layout = qobject_cast<QVBoxLayout *>(DBGridH->parentWidget()->layout());
     if (layout) {
         layout->addWidget(label);
