@@ -528,6 +528,14 @@ void TAtdRosterForm::commitEditor()
         emit DBGridH->itemDelegate()->commitData(editor);
 }
 
+bool TAtdRosterForm::enterPressed(QWidget *focus)
+{
+    if (focus != Edit_ArrangeMonth)
+        return TBaseDBForm::enterPressed(focus);
+    emit Edit_ArrangeMonth->returnPressed();
+    return true;
+}
+
 bool TAtdRosterForm::askDeleteMonth() const
 {
     RequireRight(this, Right::Delete, QStringLiteral("删除"));

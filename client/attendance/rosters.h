@@ -136,6 +136,8 @@ protected:
     void commitEditor();
     // The question before a month is deleted; false when there is none or No.
     bool askDeleteMonth() const;
+    // Enter in the month box loads the month instead of moving on.
+    bool enterPressed(QWidget *focus) override;
 
     QVBoxLayout *Layout;
     QToolBar *ToolBar;

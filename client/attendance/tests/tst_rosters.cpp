@@ -3,6 +3,7 @@
 #include "rosters.h"
 #include "shifts.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QTableView>
@@ -317,8 +318,15 @@ void TestRosters::februaryShowsItsDays()
     test::RecordingSink sink;
     TAtdEmployeeArrangeForm f;
     f.initialize();
+    f.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&f));
+    f.activateWindow();
+    f.Edit_ArrangeMonth->setFocus();
+    QTRY_COMPARE(QApplication::focusWidget(), f.Edit_ArrangeMonth);
     f.Edit_ArrangeMonth->setText(QStringLiteral("202702"));
-    f.query();
+    QTest::keyClick(f.Edit_ArrangeMonth, Qt::Key_Return);   // Enter runs 查询
+    QCOMPARE(f.loadedMonth(), QStringLiteral("202702"));
+    QCOMPARE(f.Model->rowCount(), 3);
     QCOMPARE(f.Edit_DateTo->text(), QStringLiteral("28"));
     QVERIFY(!f.DBGridH->isColumnHidden(3 + 27));
     QVERIFY(f.DBGridH->isColumnHidden(3 + 28));
