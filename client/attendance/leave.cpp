@@ -250,6 +250,7 @@ TAtdOverTimePlanEditForm::TAtdOverTimePlanEditForm(QWidget *parent) : TBaseEditD
     outer->addWidget(tabs, 1);
 
     auto *page = new QWidget(tabs);
+    page->setObjectName(QStringLiteral("TabSheet_Employee"));
     auto *row = new QHBoxLayout(page);
     ClientDataSet_Employee = new db::DataSet(this);
     ClientDataSet_Employee->setObjectName(QStringLiteral("ClientDataSet_Employee"));

@@ -5,6 +5,7 @@
 #include "frozencolumns.h"
 #include "messages.h"
 #include "rights.h"
+#include "screentexts.h"
 
 #include <QApplication>
 #include <QBrush>
@@ -302,7 +303,7 @@ void SaveWorkClassMonth(db::Database &db, const QString &month, QList<RosterRow>
 
 // ------------------------------------------------------------ RosterModel
 
-RosterModel::RosterModel(Kind kind, QObject *parent) : QAbstractTableModel(parent), m_kind(kind) {}
+RosterModel::RosterModel(Kind kind, QObject *parent) : QAbstractTableModel(parent), m_kind(kind), m_language(ScreenLanguage()) {}
 
 void RosterModel::setMonth(const QString &month)
 {
@@ -387,7 +388,7 @@ QVariant RosterModel::headerData(int section, Qt::Orientation orientation, int r
     static const char *const employee[] = {"员工编号", "员工名称", "班组编号"};
     static const char *const workClass[] = {"月份", "班组编号", "班组名称"};
     if (section < fixedColumns())
-        return QString::fromUtf8(m_kind == Kind::Employees ? employee[section] : workClass[section]);
+        return LocalizeText(QString::fromUtf8(m_kind == Kind::Employees ? employee[section] : workClass[section]), m_language);
     const int day = section - fixedColumns() + 1;
     if (!m_first.isValid() || day > m_days)
         return QString::number(day);

@@ -104,6 +104,7 @@ public:
 private:
     QString fixedValue(const RosterRow &r, int column) const;
     Kind m_kind;
+    QString m_language;   // of the titles, as the window opened
     QString m_month;
     int m_days = kMaxDays;
     QDate m_first;

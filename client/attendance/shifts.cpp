@@ -1,5 +1,6 @@
 #include "shifts.h"
 #include "messages.h"
+#include "screentexts.h"
 
 #include <QHeaderView>
 #include <QLabel>
@@ -43,7 +44,8 @@ QString NormalizeTime(const QString &text, bool *ok)
 
 // ------------------------------------------------------------ PeriodModel
 
-PeriodModel::PeriodModel(db::DataSet *shifts, QObject *parent) : QAbstractTableModel(parent), m_shifts(shifts)
+PeriodModel::PeriodModel(db::DataSet *shifts, QObject *parent)
+    : QAbstractTableModel(parent), m_shifts(shifts), m_language(ScreenLanguage())
 {
     for (auto signal : {&db::DataSet::currentChanged, &db::DataSet::rowChanged})
         connect(shifts, signal, this, [this] { refresh(); });
@@ -123,7 +125,7 @@ QVariant PeriodModel::headerData(int section, Qt::Orientation orientation, int r
 {
     if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
         return QAbstractTableModel::headerData(section, orientation, role);
-    return section == 0 ? QStringLiteral("时段") : QString::fromUtf8(kPeriodTitles[section - 1]);
+    return LocalizeText(section == 0 ? QStringLiteral("时段") : QString::fromUtf8(kPeriodTitles[section - 1]), m_language);
 }
 
 // ------------------------------------------------------------ TAtdClassOrderForm

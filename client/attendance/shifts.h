@@ -32,6 +32,7 @@ private:
     bool hasShift() const;
     void refresh();
     db::DataSet *m_shifts;
+    QString m_language;   // of the titles, as the window opened
 };
 
 class TAtdClassOrderForm : public TBaseMainDBForm {
