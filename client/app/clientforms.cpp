@@ -1,5 +1,6 @@
 #include "clientforms.h"
 #include "admin.h"
+#include "attendance.h"
 #include "db/procedures.h"
 #include "formregistry.h"
 #include "masterdata.h"
@@ -25,6 +26,7 @@ const Area kAreas[] = {
     {production::registerForms, nullptr},
     {schedule::registerForms, nullptr},
     {sales::registerForms, nullptr},
+    {attendance::registerForms, nullptr},
     {payroll::registerForms, nullptr},
 };
 
