@@ -72,6 +72,7 @@ TConnectionForm::TConnectionForm(const QString &udlPath, QWidget *parent) : TBas
     m_pages = new QStackedWidget(PanelD);
     auto *filePage = new QWidget;
     auto *fileForm = new QFormLayout(filePage);
+    fileForm->setContentsMargins(0, 0, 0, 0);   // in line with the provider's row
     auto *fileRow = new QHBoxLayout;
     Edit_File = new QLineEdit(filePage);
     Edit_File->setObjectName(QStringLiteral("Edit_File"));
@@ -84,6 +85,7 @@ TConnectionForm::TConnectionForm(const QString &udlPath, QWidget *parent) : TBas
 
     auto *serverPage = new QWidget;
     auto *serverForm = new QFormLayout(serverPage);
+    serverForm->setContentsMargins(0, 0, 0, 0);
     Edit_Server = new QLineEdit(serverPage);
     Edit_Server->setObjectName(QStringLiteral("Edit_Server"));
     Edit_Server->setPlaceholderText(QStringLiteral("服务器[:端口]"));
@@ -99,6 +101,7 @@ TConnectionForm::TConnectionForm(const QString &udlPath, QWidget *parent) : TBas
     serverForm->addRow(QStringLiteral("用户："), Edit_User);
     serverForm->addRow(QStringLiteral("密码："), Edit_Password);
     m_pages->addWidget(serverPage);
+    m_pages->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);   // spare height goes below
     layout->addWidget(m_pages);
 
     // a newcomer's first start: no database anywhere yet
@@ -140,7 +143,17 @@ TConnectionForm::TConnectionForm(const QString &udlPath, QWidget *parent) : TBas
     test->setObjectName(QStringLiteral("BitBtn_Test"));
     static_cast<QHBoxLayout *>(PanelH->layout())->insertWidget(0, test);
 
-    connect(ComboBox_Provider, &QComboBox::currentIndexChanged, m_pages, &QStackedWidget::setCurrentIndex);
+    // the stack takes the height of the page shown, not of the tallest one,
+    // so that the file page leaves no gap above the creation boxes
+    const auto showPage = [this](int index) {
+        m_pages->setCurrentIndex(index);
+        for (int i = 0; i < m_pages->count(); ++i)
+            m_pages->widget(i)->setSizePolicy(QSizePolicy::Preferred,
+                                              i == index ? QSizePolicy::Preferred : QSizePolicy::Ignored);
+        m_pages->updateGeometry();
+        adjustSize();
+    };
+    connect(ComboBox_Provider, &QComboBox::currentIndexChanged, this, showPage);
     connect(browse, &QPushButton::clicked, this, [this] {
         const QString f = GetSaveFileName(this, QStringLiteral("数据库文件"), Edit_File->text(),
                                           QStringLiteral("SQLite (*.db *.sqlite);;*"), QFileDialog::DontConfirmOverwrite);
@@ -171,6 +184,7 @@ TConnectionForm::TConnectionForm(const QString &udlPath, QWidget *parent) : TBas
     } catch (const db::DbError &) {
         // no file yet, or one that cannot be read: start from empty boxes
     }
+    showPage(ComboBox_Provider->currentIndex());
     if (Edit_File->text().isEmpty())   // where a new database of this user goes
         Edit_File->setText(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)
                            + QStringLiteral("/qorvan/qorvan.db"));

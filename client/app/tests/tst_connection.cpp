@@ -86,6 +86,30 @@ private slots:
         QVERIFY(!QFile::exists(udl));
     }
 
+    // The creation boxes follow right under the file row: the file page is
+    // not padded to the height of the server page.
+    void noGapUnderTheShortPage_data()
+    {
+        QTest::addColumn<int>("provider");
+        QTest::newRow("file") << 0;
+        QTest::newRow("server") << 1;
+    }
+
+    void noGapUnderTheShortPage()
+    {
+        QFETCH(int, provider);
+        TConnectionForm form(m_home.filePath(QStringLiteral("config/layout.udl")));
+        form.ComboBox_Provider->setCurrentIndex(provider);
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        QLineEdit *last = provider == 0 ? form.Edit_File : form.Edit_Password;
+        QWidget *group = form.findChild<QWidget *>(QStringLiteral("GroupBox_Create"));
+        QVERIFY(group);
+        const int lastBottom = last->mapTo(&form, QPoint(0, last->height())).y();
+        const int gap = group->mapTo(&form, QPoint()).y() - lastBottom;
+        QVERIFY2(gap >= 0 && gap < last->height(), qPrintable(QStringLiteral("gap of %1 px").arg(gap)));
+    }
+
     void create_data()
     {
         QTest::addColumn<bool>("demo");
