@@ -44,6 +44,9 @@ done
 for name in $(tr ',|' '\n\n' <<<"$depends" | sed 's/(.*//; s/ //g' | sort -u); do
   apt-cache show "$name" >/dev/null 2>&1 || fail "Depends names $name, which apt does not know"
 done
+# apt would install it here with what it depends on (a simulation: nothing changes)
+out=$(apt-get install --simulate "$deb" 2>&1) && grep -q '^Inst qorvan ' <<<"$out" \
+  || fail "apt-get install --simulate refuses the package: $(tail -5 <<<"$out")"
 
 if ((failures)); then
   echo "$failures check(s) failed" >&2
