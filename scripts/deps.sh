@@ -8,6 +8,7 @@ packages=(
   postgresql
   xvfb xauth fonts-noto-cjk fonts-arphic-uming poppler-utils unzip
   qt6-translations-l10n imagemagick zbar-tools
+  desktop-file-utils appstream man-db groff-base dpkg-dev file
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -3,13 +3,14 @@
 #include "db/database.h"
 #include "db/procedures.h"
 #include "db/schema.h"
+#include "logging.h"
+#include "newdatabase.h"
 #include "passwords.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
-#include <QRegularExpression>
 #include <QTextStream>
 #include <cstdio>
 #include <termios.h>
@@ -28,7 +29,8 @@ QTextStream &out()
 
 [[noreturn]] void die(const QString &text)
 {
-    QTextStream(stderr) << "qorvan-admin: " << text << '\n';
+    // through the log handler: to the terminal and to the log file
+    qCritical().noquote() << QStringLiteral("qorvan-admin: ") + text;
     std::exit(1);
 }
 
@@ -111,32 +113,6 @@ ConnectionInfo target(const QCommandLineParser &p)
     die(QStringLiteral("say which database: --sqlite FILE, --pg HOST[:PORT] --db NAME, or --udl FILE"));
 }
 
-void createPostgresDatabase(const ConnectionInfo &info)
-{
-    static const QRegularExpression name(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]{0,62}$"));
-    if (!name.match(info.catalog).hasMatch())
-        die(QStringLiteral("database name %1: use letters, digits and '_'").arg(info.catalog));
-    ConnectionInfo admin = info;
-    admin.catalog = QStringLiteral("postgres");
-    Database server(admin);
-    if (server.scalar(QStringLiteral("SELECT COUNT(*) FROM pg_database WHERE datname = ?"), {info.catalog}).toInt() > 0) {
-        out() << "database " << info.catalog << " exists already\n";
-        return;
-    }
-    // the name was checked above: identifiers cannot be bound
-    server.exec(QStringLiteral("CREATE DATABASE %1 ENCODING 'UTF8' TEMPLATE template0").arg(info.catalog));
-    out() << "created database " << info.catalog << '\n';
-}
-
-void ensureAdmin(Database &db, const QString &password)
-{
-    if (db.scalar(QStringLiteral("SELECT COUNT(*) FROM TSysUser WHERE IsAdmin = 1")).toInt() > 0)
-        return;
-    db.exec(QStringLiteral("INSERT INTO TSysUser (UserCode, UserName, Pwd, IsAdmin) VALUES (?, ?, ?, 1)"),
-            {QStringLiteral("admin"), QStringLiteral("系统管理员"), hashPassword(password)});
-    out() << "created the administrator 'admin'" << (password.isEmpty() ? " with an empty password" : "") << '\n';
-}
-
 // A program older than the database would write over columns and rows it
 // does not know.
 void refuseNewerSchema(Database &db)
@@ -172,6 +148,8 @@ int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("qorvan-admin"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(QORVAN_VERSION));
+    InstallLogHandler(QStringLiteral("qorvan-admin"));
     QCommandLineParser p;
     p.setApplicationDescription(QStringLiteral(
         "Qorvan database administration.\n\n"
@@ -184,6 +162,7 @@ int main(int argc, char **argv)
         "  write-udl     write a Connection.udl that points at the database (--write-udl PATH)\n"
         "  set-password  set a user's password: set-password USER"));
     p.addHelpOption();
+    p.addVersionOption();
     p.addPositionalArgument(QStringLiteral("command"), QStringLiteral("create, upgrade, demo, version, write-udl or set-password"));
     p.addOptions({
         {QStringLiteral("sqlite"), QStringLiteral("SQLite database file."), QStringLiteral("file")},
@@ -211,19 +190,11 @@ int main(int argc, char **argv)
                 die(QStringLiteral("--group is for a SQLite file"));
             // asked first, so that a cancelled prompt leaves nothing half built
             const QString adminPassword = p.isSet(QStringLiteral("demo")) ? QString() : newPassword(p);
-            if (info.engine == Engine::PostgreSQL)
-                createPostgresDatabase(info);
-            Database::Options o = schemaWork();
-            o.createIfMissing = true;
-            o.fileGroup = p.value(QStringLiteral("group"));
-            Database db(info, o);
-            out() << "upgrading schema\n";
-            schema::upgrade(db, report);
-            if (p.isSet(QStringLiteral("demo"))) {
-                out() << "loading demo rows\n";
-                schema::loadDemo(db, report);
-            }
-            ensureAdmin(db, adminPassword);
+            NewDatabase how;
+            how.demo = p.isSet(QStringLiteral("demo"));
+            how.adminPassword = adminPassword;
+            how.fileGroup = p.value(QStringLiteral("group"));
+            CreateDatabase(info, how, [](const QString &line) { out() << line << '\n' << Qt::flush; });
         } else if (cmd == QLatin1String("upgrade")) {
             Database db(info, schemaWork());
             schema::upgrade(db, report);
@@ -232,7 +203,7 @@ int main(int argc, char **argv)
             Database db(info, schemaWork());
             schema::upgrade(db, report);
             schema::loadDemo(db, report);
-            ensureAdmin(db, QString());
+            EnsureAdmin(db, QString(), [](const QString &line) { out() << line << '\n'; });
         } else if (cmd == QLatin1String("version")) {
             Database db(info);
             const auto have = schema::databaseVersions(db);

@@ -1,5 +1,6 @@
 #include "db/error.h"
 #include "filedialogs.h"
+#include "logging.h"
 #include "db/procedures.h"
 #include "messages.h"
 #include "moduleserver.h"
@@ -8,7 +9,7 @@
 
 #include <QApplication>
 #include <QCommandLineParser>
-#include <QDir>
+#include <QStandardPaths>
 #include <QTextStream>
 #include <cstring>
 
@@ -64,13 +65,20 @@ int main(int argc, char **argv)
             return sendModule(argc, argv);
 
     ClientApplication app(argc, argv);
+    qorvan::InstallLogHandler(QStringLiteral("qorvan"));
     qorvan::SetUpFileDialogs(app);
     QApplication::setApplicationName(QStringLiteral("Zurozad UZA"));
     QApplication::setApplicationDisplayName(QStringLiteral("Zurozad UZA"));
+    QApplication::setApplicationVersion(QStringLiteral(QORVAN_VERSION));
+    // the desktop entry's name, so that the shell matches windows to it
+    QGuiApplication::setDesktopFileName(QStringLiteral("org.qorvan.Qorvan"));
     QCommandLineParser p;
+    p.setApplicationDescription(QStringLiteral("Qorvan, the office system of a garment factory."));
     p.addHelpOption();
+    p.addVersionOption();
     p.addOption({QStringLiteral("settings"), QStringLiteral("Folder of the .onf settings files."), QStringLiteral("dir")});
-    p.addOption({QStringLiteral("udl"), QStringLiteral("Connection.udl to use (default: beside the program)."),
+    p.addOption({QStringLiteral("udl"),
+                 QStringLiteral("Connection.udl to use (default: beside the program, else ~/.config/qorvan/Connection.udl)."),
                  QStringLiteral("file")});
     p.addOption({QStringLiteral("module"), QStringLiteral("Ask the running client to open module N of TSysModule."),
                  QStringLiteral("id")});
@@ -80,6 +88,8 @@ int main(int argc, char **argv)
     qorvan::db::registerCoreProcedures();
     const QString udl = p.isSet(QStringLiteral("udl"))
                             ? p.value(QStringLiteral("udl"))
-                            : QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("Connection.udl"));
+                            : qorvan::ChooseUdlPath(QCoreApplication::applicationDirPath(),
+                                                    QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation)
+                                                        + QStringLiteral("/qorvan"));
     return qorvan::RunClient(udl);
 }

@@ -68,7 +68,11 @@ TProductSheduleForm::TProductSheduleForm(QWidget *parent) : QMainWindow(parent)
 {
     setObjectName(QStringLiteral("ProductSheduleForm"));
     setWindowTitle(QStringLiteral("Qorvan接单加工事务管理系统 V2.0"));
-    modulesFolder = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("Modules"));
+    // beside the program in a build tree, in the private library folder once installed
+    const QDir programDir(QCoreApplication::applicationDirPath());
+    modulesFolder = programDir.exists(QStringLiteral("Modules"))
+                        ? programDir.filePath(QStringLiteral("Modules"))
+                        : QDir::cleanPath(programDir.filePath(QStringLiteral(QORVAN_INSTALLED_MODULES)));
     m_mdi = new QMdiArea(this);
     m_mdi->setObjectName(QStringLiteral("MDIArea"));
     m_mdi->setBackground(backgroundPicture());

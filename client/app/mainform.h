@@ -31,7 +31,8 @@ public:
 
     QTimer *Timer1;
     QString statusText(int panel) const;
-    // Where type '1' modules are looked for: "Modules" beside the program.
+    // Where type '1' modules are looked for: "Modules" beside the program, or
+    // the private library folder of an installation.
     QString modulesFolder;
     int moduleHandleCount() const { return int(m_modules.size()); }
     ModuleServer *moduleServer() const { return m_server; }

@@ -11,6 +11,8 @@
 #include "userrights.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFileInfo>
 #include <QTimer>
 
 namespace qorvan {
@@ -25,8 +27,22 @@ bool askForConnection(const QString &udlPath)
 
 } // namespace
 
+QString ChooseUdlPath(const QString &programDir, const QString &userConfigDir)
+{
+    const QString beside = QDir(programDir).filePath(QStringLiteral("Connection.udl"));
+    const QString own = QDir(userConfigDir).filePath(QStringLiteral("Connection.udl"));
+    if (QFileInfo::exists(beside))
+        return beside;
+    if (QFileInfo::exists(own))
+        return own;
+    return QFileInfo(programDir).isWritable() ? beside : own;
+}
+
 std::unique_ptr<TDM> ConnectDataModule(const QString &udlPath)
 {
+    // first start: no connection yet, nothing to complain about
+    if (!QFileInfo::exists(udlPath) && !askForConnection(udlPath))
+        return nullptr;
     for (;;) {
         db::ConnectionInfo info;
         try {

@@ -28,7 +28,8 @@ const char* kUsage =
     "  -f FILE   parameter: a file name (commands 162, 192, 197)\n"
     "  -p ITEMS  parameter block, comma-separated: a number is a 32-bit int,\n"
     "            b:N one byte, sN:TEXT a text field of N bytes, x:HEX raw bytes\n"
-    "  -t        print the raw bytes received\n";
+    "  -t        print the raw bytes received\n"
+    "  -h, --help  this text;  --version  the version\n";
 
 bool parse_number(const char* text, long& out)
 {
@@ -139,6 +140,9 @@ int main(int argc, char** argv)
         const bool has_value = i + 1 < argc;
         if (a == "-h" || a == "--help") {
             std::fputs(kUsage, stdout);
+            return 0;
+        } else if (a == "--version") {
+            std::puts("vorlen-cli " VORLEN_VERSION);
             return 0;
         } else if (a == "-c" && has_value) {
             setenv("VORLEN_CONFIG", argv[++i], 1);

@@ -206,10 +206,11 @@ private slots:
         const QString udl = m_dir.filePath(QStringLiteral("Connection.udl"));
         QFile::remove(udl);
         {
+            // a first start goes to the connection dialog without a complaint
             test::RecordingSink sink;
             cancelNextModal();
             QVERIFY(!ConnectDataModule(udl));
-            QCOMPARE(sink.texts, QStringList{QStringLiteral("Connection.udl数据库连接文件不存在！\n查找的位置：") + udl});
+            QCOMPARE(sink.texts, QStringList{});
         }
         {
             db::ConnectionInfo gone;

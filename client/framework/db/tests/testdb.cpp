@@ -12,9 +12,7 @@
 
 namespace qorvan::test {
 
-namespace {
-
-db::ConnectionInfo serverInfo(const QString &catalog)
+db::ConnectionInfo TestDb::serverInfo(const QString &catalog)
 {
     db::ConnectionInfo i;
     i.engine = db::Engine::PostgreSQL;
@@ -26,9 +24,11 @@ db::ConnectionInfo serverInfo(const QString &catalog)
     return i;
 }
 
+namespace {
+
 void adminExec(const QString &sql)
 {
-    db::Database admin(serverInfo(QStringLiteral("postgres")));
+    db::Database admin(TestDb::serverInfo(QStringLiteral("postgres")));
     admin.exec(sql);
 }
 

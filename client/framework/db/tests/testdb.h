@@ -18,6 +18,8 @@ public:
     static db::Engine engine();
     // False, with the reason, when the engine asked for is not reachable.
     static bool available(QString *why);
+    // The test server's connection to the database of this name.
+    static db::ConnectionInfo serverInfo(const QString &catalog);
 
 private:
     db::ConnectionInfo m_info;
