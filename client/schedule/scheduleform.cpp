@@ -586,8 +586,11 @@ void TScheduleForm::follow(BillKind kind)
 
     // the order's remark; templates have none
     m_remarkBill.clear();
-    Memo_Remark->setPlainText(kind == BillKind::Order && !bill.isEmpty() ? ds->value(QStringLiteral("Remark")).toString()
-                                                                           : QString());
+    // read now: another workstation may have changed it since the query
+    Memo_Remark->setPlainText(
+        kind == BillKind::Order && !bill.isEmpty()
+            ? db.scalar(QStringLiteral("Select Remark From TMfrManufacture Where BillCode = ?"), {bill}).toString()
+            : QString());
     Memo_Remark->setReadOnly(kind != BillKind::Order || bill.isEmpty());
     m_remarkBill = kind == BillKind::Order ? bill : QString();
     m_remarkDirty = false;
@@ -675,15 +678,6 @@ void TScheduleForm::saveRemark()
     } catch (const db::DbError &e) {
         m_remarkDirty = true;
         ShowError(QStringLiteral("保存失败！\r错误提示是："), e);
-        return;
-    }
-    // the list shows the stored text without being read again
-    if (ClientDataSetM->isOpen() && ClientDataSetM->locate(QStringLiteral("BillCode"), m_remarkBill)) {
-        m_following = true;
-        ClientDataSetM->setValue(QStringLiteral("Remark"), text);
-        ClientDataSetM->post();
-        ClientDataSetM->mergeChangeLog();
-        m_following = false;
     }
 }
 
