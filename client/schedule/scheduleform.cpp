@@ -29,6 +29,7 @@
 #include <QPlainTextEdit>
 #include <QProgressDialog>
 #include <QPushButton>
+#include <QSplitter>
 #include <QStackedWidget>
 #include <QStandardPaths>
 #include <QTabWidget>
@@ -42,12 +43,15 @@ namespace qorvan::schedule {
 
 QVariant BoardModel::data(const QModelIndex &index, int role) const
 {
-    if (look && index.isValid() && (role == Qt::BackgroundRole || role == Qt::FontRole)) {
+    if (look && index.isValid() && (role == Qt::BackgroundRole || role == Qt::ForegroundRole || role == Qt::FontRole)) {
         const int f = fieldOfColumn(index.column());
         const QString field = f >= 0 ? dataSet()->field(f).name : QString();
         const StepLook l = look(index.row());
         if (role == Qt::BackgroundRole && l.redComplete && field.compare(redField, Qt::CaseInsensitive) == 0)
             return QColor(Qt::red);
+        // dark text would be hard to read on red
+        if (role == Qt::ForegroundRole && l.redComplete && field.compare(redField, Qt::CaseInsensitive) == 0)
+            return QColor(Qt::white);
         if (role == Qt::FontRole && l.boldEmployee && field.compare(boldField, Qt::CaseInsensitive) == 0) {
             QFont font;
             font.setBold(true);
@@ -156,10 +160,14 @@ TScheduleForm::TScheduleForm(QWidget *parent) : TBaseForm(parent)
         return LookOfStep(ds->valueAt(row, QStringLiteral("PlanDate")), ds->valueAt(row, QStringLiteral("CompleteDate")),
                           ds->valueAt(row, QStringLiteral("Remark")).toString(), now());
     };
-    pl->addWidget(DBGridProgress, 3);
-    PanelTrack = new QStackedWidget(TabSheet_Progress);
+    auto *split = new QSplitter(Qt::Vertical, TabSheet_Progress);
+    pl->addWidget(split);
+    split->addWidget(DBGridProgress);
+    PanelTrack = new QStackedWidget(split);
     PanelTrack->setObjectName(QStringLiteral("PanelTrack"));
-    pl->addWidget(PanelTrack, 2);
+    split->addWidget(PanelTrack);
+    split->setStretchFactor(0, 3);
+    split->setStretchFactor(1, 2);
 
     Panel_Supplement = new QWidget;
     Panel_Supplement->setObjectName(QStringLiteral("Panel_Supplement"));
@@ -184,7 +192,7 @@ TScheduleForm::TScheduleForm(QWidget *parent) : TBaseForm(parent)
     sackBox->addWidget(new QLabel(QStringLiteral("大贷"), Panel_Sack));
     ClientDataSetSack = new db::DataSet(this);
     DBGridSack = buildLiveGrid(Panel_Sack, "DBGridSack", ClientDataSetSack,
-                               {Column("Arrive", "来布", 70), Column("ReceiveDate", "核收日期", 90),
+                               {Column("Arrive", "来布", 110), Column("ReceiveDate", "核收日期", 90),
                                 Column("ReceiveAmount", "收布数量", 70), Column("BackDate", "退仓日期", 90),
                                 Column("BackAmount", "退仓数量", 70), Column("RepairDate", "回修日期", 90),
                                 Column("RepairAmount", "回修数量", 70), Column("Remark", "备注", 120)});
@@ -207,7 +215,7 @@ TScheduleForm::TScheduleForm(QWidget *parent) : TBaseForm(parent)
         }
     };
     DataSourceAssist->redField = QStringLiteral("ReturnData");
-    DataSourceAssist->boldField = QStringLiteral("ProjName");
+    // 项目名称 is never coloured; the trimming grid has no one to bold
     DataSourceAssist->look = [this](int row) {
         // the "NIL" of the current step's remark spares the trimming rows too
         const QString remark =
@@ -296,6 +304,8 @@ QWidget *TScheduleForm::buildQueryPage(QWidget *page, BillQueryBox &box, BillKin
     box.Button_Style = pickButton("Button_Style", page);
     box.Button_Query = new QPushButton(QStringLiteral("查询"), page);
     box.Button_Query->setObjectName(QStringLiteral("Button_Query"));
+    for (QLineEdit *e : {box.Edit_BillCode, box.Edit_CompanyCode, box.Edit_StyleCode})
+        e->setMinimumWidth(120);
     box.Date_From->setObjectName(QStringLiteral("Date_From"));
     box.Date_To->setObjectName(QStringLiteral("Date_To"));
     box.Edit_BillCode->setObjectName(QStringLiteral("Edit_BillCode"));
