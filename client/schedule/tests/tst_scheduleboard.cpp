@@ -2,7 +2,9 @@
 #include "currentuser.h"
 #include "db/dataset.h"
 #include "db/procedures.h"
+#include "dbforms.h"
 #include "formfixture.h"
+#include "production.h"
 #include "../../framework/print/tests/xlsxbook.h"
 #include "progressdialogs.h"
 #include "recordingsink.h"
@@ -103,7 +105,7 @@ private slots:
     void initTestCase()
     {
         QORVAN_REQUIRE_TEST_DB();
-        m.start();
+        m.start([] { production::registerForms(); });
         test::addScheduleUsers(db());
     }
     void cleanupTestCase() { m.stop(); }
@@ -521,6 +523,35 @@ private slots:
             f->PageControl->setCurrentWidget(f->TabSheet_Manufacture);
             QVERIFY(f->Action_Print->isEnabled());
         }
+    }
+
+    void doubleClickOpensTheBill_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("formClass");
+        QTest::newRow("template") << int(BillKind::Template) << "TTemplateForm";
+        QTest::newRow("order") << int(BillKind::Order) << "TMfrManufactureForm";
+    }
+    // A double click opens a new window of the bill's kind with the row's bill.
+    void doubleClickOpensTheBill()
+    {
+        QFETCH(int, kind);
+        QFETCH(QString, formClass);
+        const BillKind k = BillKind(kind);
+        bill(k, QStringLiteral("W1"), QStringLiteral("B"));
+        bill(k, QStringLiteral("W2"), QStringLiteral("B"));
+        test::RecordingSink sink;
+        auto f = board(k);
+        (k == BillKind::Template ? f->ClientDataSetT : f->ClientDataSetM)->last();
+        emit (k == BillKind::Template ? f->DBGridT : f->DBGridM)->doubleClicked();
+        TBaseRecordDBForm *opened = nullptr;
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (w->objectName() == formClass && w->isVisible())
+                opened = qobject_cast<TBaseRecordDBForm *>(w);
+        QVERIFY(opened);
+        QCOMPARE(opened->CurrentCode, QStringLiteral("W2"));
+        opened->close();
+        QCOMPARE(sink.texts, QStringList());
     }
 
     // The printed report holds the chosen steps of each bill of the page.
