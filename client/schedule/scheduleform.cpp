@@ -129,11 +129,17 @@ TScheduleForm::TScheduleForm(QWidget *parent) : TBaseForm(parent)
     PageControl = new QTabWidget(this);
     PageControl->setObjectName(QStringLiteral("PageControl"));
     top->addWidget(PageControl, 1);
-    TabSheet_Template = new QWidget;
-    TabSheet_Manufacture = new QWidget;
-    TabSheet_Progress = new QWidget;
-    TabSheet_Material = new QWidget;
-    TabSheet_Remark = new QWidget;
+    // named pages and data sets take their texts from the language files
+    auto page = [](const char *name) {
+        auto *w = new QWidget;
+        w->setObjectName(QString::fromLatin1(name));
+        return w;
+    };
+    TabSheet_Template = page("TabSheet_Template");
+    TabSheet_Manufacture = page("TabSheet_Manufacture");
+    TabSheet_Progress = page("TabSheet_Progress");
+    TabSheet_Material = page("TabSheet_Material");
+    TabSheet_Remark = page("TabSheet_Remark");
     PageControl->addTab(TabSheet_Template, QStringLiteral("办单"));
     PageControl->addTab(TabSheet_Manufacture, QStringLiteral("大货"));
     PageControl->addTab(TabSheet_Progress, QStringLiteral("生产进度"));
@@ -175,6 +181,7 @@ TScheduleForm::TScheduleForm(QWidget *parent) : TBaseForm(parent)
     sl->setContentsMargins(0, 0, 0, 0);
     sl->addWidget(new QLabel(QStringLiteral("办单"), Panel_Supplement));
     ClientDataSetSupplement = new db::DataSet(this);
+    ClientDataSetSupplement->setObjectName(QStringLiteral("ClientDataSetSupplement"));
     DBGridSupplement = buildLiveGrid(
         Panel_Supplement, "DBGridSupplement", ClientDataSetSupplement,
         {Column("CheckedDate", "核收日期", 90), Column("SupplementCode", "做办辅料", 90), Column("YearMonth", "初办", 70),
@@ -191,6 +198,7 @@ TScheduleForm::TScheduleForm(QWidget *parent) : TBaseForm(parent)
     auto *sackBox = new QVBoxLayout;
     sackBox->addWidget(new QLabel(QStringLiteral("大贷"), Panel_Sack));
     ClientDataSetSack = new db::DataSet(this);
+    ClientDataSetSack->setObjectName(QStringLiteral("ClientDataSetSack"));
     DBGridSack = buildLiveGrid(Panel_Sack, "DBGridSack", ClientDataSetSack,
                                {Column("Arrive", "来布", 110), Column("ReceiveDate", "核收日期", 90),
                                 Column("ReceiveAmount", "收布数量", 70), Column("BackDate", "退仓日期", 90),
@@ -201,6 +209,7 @@ TScheduleForm::TScheduleForm(QWidget *parent) : TBaseForm(parent)
     auto *assistBox = new QVBoxLayout;
     assistBox->addWidget(new QLabel(QStringLiteral("来辅料期"), Panel_Sack));
     ClientDataSetAssist = new db::DataSet(this);
+    ClientDataSetAssist->setObjectName(QStringLiteral("ClientDataSetAssist"));
     // only administrators promise dates; the write refuses anyone else's too
     DBGridAssist = buildLiveGrid(Panel_Sack, "DBGridAssist", ClientDataSetAssist,
                                  {Column("ProjName", "项目名称", 100), Column("OrderData", "订期", 90, !CurrentUser().IsAdmin),

@@ -2,6 +2,7 @@
 #include "currentuser.h"
 #include "db/dataset.h"
 #include "db/procedures.h"
+#include "db/schema.h"
 #include "dbforms.h"
 #include "formfixture.h"
 #include "production.h"
@@ -163,6 +164,40 @@ private slots:
         f->query(BillKind::Order);
         QCOMPARE(f->ClientDataSetProgress->rowCount(), 6);
         QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM TBillCompleteDate WHERE BillKind = 0")), 3);
+    }
+
+    // Progress rows written before bills had a kind keep the bill they were
+    // shown for when the database is upgraded.
+    void upgradeKeepsWhoseRowsTheyAre()
+    {
+        bill(BillKind::Template, QStringLiteral("A1"), QStringLiteral("A"));
+        bill(BillKind::Order, QStringLiteral("B1"), QStringLiteral("B"));
+        bill(BillKind::Template, QStringLiteral("C1"), QStringLiteral("A"));
+        bill(BillKind::Order, QStringLiteral("C1"), QStringLiteral("B"));
+        for (const char *t : {"TBillCompleteDate", "TMfrManufactureMaterial", "TMfrSupplement", "TmfrSack", "TmfrAssist"})
+            db().exec(QStringLiteral("DROP TABLE ") + QLatin1String(t));
+        db().exec(QStringLiteral("CREATE TABLE TBillCompleteDate (BillCode VARCHAR(50) NOT NULL, ItemCode VARCHAR(50) NOT NULL,"
+                                 " PlanDate DATE, CompleteDate DATE, EmployeeCode VARCHAR(50), Remark TEXT,"
+                                 " PRIMARY KEY (BillCode, ItemCode))"));
+        db().exec(QStringLiteral("INSERT INTO TBillCompleteDate (BillCode, ItemCode, Remark) VALUES ('A1', '001', 'a'),"
+                                 " ('B1', '001', 'b'), ('C1', '001', 'c'), ('D1', '001', 'd')"));
+        QFile script(QStringLiteral(":/schema/65-schedule/0002_board.sql"));
+        QVERIFY(script.open(QIODevice::ReadOnly));
+        {
+            db::Transaction t(db());
+            for (const QString &stmt : db::schema::splitStatements(db().dialect().expandScript(QString::fromUtf8(script.readAll()))))
+                db().exec(stmt);
+            t.commit();
+        }
+        db().forgetSchema();
+        db::DataSet rows;
+        rows.open(db(), QStringLiteral("SELECT BillKind, BillCode, Remark FROM TBillCompleteDate ORDER BY BillCode, BillKind"));
+        QStringList found;
+        for (int r = 0; r < rows.rowCount(); ++r)
+            found << QStringLiteral("%1 %2 %3").arg(rows.valueAt(r, 0).toInt()).arg(rows.valueAt(r, 1).toString(),
+                                                                                   rows.valueAt(r, 2).toString());
+        // a code both kinds carry keeps its row for each; one nobody carries stays a template's
+        QCOMPARE(found, (QStringList{"0 A1 a", "1 B1 b", "0 C1 c", "1 C1 c", "0 D1 d"}));
     }
 
     void lateRules_data()
