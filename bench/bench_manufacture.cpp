@@ -65,18 +65,8 @@ void makeOrders(db::Database &db)
 qint64 bare(db::Database &db, const QStringList &sql, const QVariantList &binds)
 {
     qint64 n = 0;
-    for (const QString &s : sql) {
-        QSqlQuery q(db.sql());
-        q.setForwardOnly(true);
-        q.prepare(s);
-        for (int i = 0; i < s.count(QLatin1Char('?')); ++i)
-            q.addBindValue(binds.value(i));
-        q.exec();
-        const int cols = q.record().count();
-        while (q.next())
-            for (int i = 0; i < cols; ++i)
-                n += q.value(i).isNull() ? 0 : 1;
-    }
+    for (const QString &s : sql)
+        n += bench::bareRead(db, s, binds.mid(0, s.count(QLatin1Char('?'))));
     return n;
 }
 

@@ -4,6 +4,7 @@
 #include <QDate>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QSqlRecord>
 #include <QTextStream>
 #include <algorithm>
 
@@ -56,6 +57,23 @@ void makeBenchTable(db::Database &db, int n)
             throw db::DbError(q.lastError().text());
     }
     t.commit();
+}
+
+qint64 bareRead(db::Database &db, const QString &sql, const QVariantList &binds)
+{
+    QSqlQuery q(db.sql());
+    q.setForwardOnly(true);
+    q.prepare(sql);
+    for (const QVariant &v : binds)
+        q.addBindValue(v);
+    if (!q.exec())
+        throw db::DbError(q.lastError().text());
+    qint64 n = 0;
+    const int cols = q.record().count();
+    while (q.next())
+        for (int i = 0; i < cols; ++i)
+            n += q.value(i).isNull() ? 0 : 1;
+    return n;
 }
 
 void printRatio(const QString &what, double oursMs, double bareMs, const QString &unit)

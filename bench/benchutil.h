@@ -13,6 +13,9 @@ QString engineName();
 bool databaseReachable();
 // A table TBench of n rows with text, numeric, date and flag columns.
 void makeBenchTable(db::Database &db, int n);
+// Runs one statement as a raw client would and counts the non-null values it
+// reads back; the bare work a window's figure is measured against.
+qint64 bareRead(db::Database &db, const QString &sql, const QVariantList &binds = {});
 void printRatio(const QString &what, double oursMs, double bareMs, const QString &unit = {});
 
 } // namespace qorvan::bench

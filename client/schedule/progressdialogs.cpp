@@ -52,12 +52,12 @@ void writeProgressRow(db::Database &db, const ProgressEntry &e, bool writePlan)
         set += QStringLiteral(", PlanDate=?");
         binds << e.planDate;
     }
-    const int changed = db.exec(QStringLiteral("Update TBillCompleteDate Set %1 Where BillCode=? And ItemCode=?").arg(set),
-                                binds + QVariantList{e.billCode, e.itemCode});
+    const int changed = db.exec(QStringLiteral("Update TBillCompleteDate Set %1 Where BillKind=? And BillCode=? And ItemCode=?").arg(set),
+                                binds + QVariantList{int(e.kind), e.billCode, e.itemCode});
     if (changed == 0)
-        db.exec(QStringLiteral("Insert Into TBillCompleteDate (BillCode, ItemCode, PlanDate, CompleteDate, Remark, EmployeeCode)"
-                               " Values (?, ?, ?, ?, ?, ?)"),
-                {e.billCode, e.itemCode, writePlan ? e.planDate : QVariant(QMetaType::fromType<QDate>()), e.completeDate,
+        db.exec(QStringLiteral("Insert Into TBillCompleteDate (BillKind, BillCode, ItemCode, PlanDate, CompleteDate, Remark, EmployeeCode)"
+                               " Values (?, ?, ?, ?, ?, ?, ?)"),
+                {int(e.kind), e.billCode, e.itemCode, writePlan ? e.planDate : QVariant(QMetaType::fromType<QDate>()), e.completeDate,
                  e.remark, e.employeeCode});
     t.commit();
 }
@@ -65,8 +65,8 @@ void writeProgressRow(db::Database &db, const ProgressEntry &e, bool writePlan)
 // ---------------------------------------------------------- TScheduleEditForm
 
 TScheduleEditForm::TScheduleEditForm(const QString &itemCode, const QString &itemName, const QString &billCode,
-                                     QWidget *parent)
-    : TBaseDialogForm(parent), m_item(itemCode), m_bill(billCode)
+                                     QWidget *parent, BillKind kind)
+    : TBaseDialogForm(parent), m_item(itemCode), m_bill(billCode), m_kind(kind)
 {
     setWindowTitle(QStringLiteral("生产进度"));
     auto *form = new QFormLayout(PanelD);
@@ -94,7 +94,8 @@ TScheduleEditForm::TScheduleEditForm(const QString &itemCode, const QString &ite
     Date_Plan->clearDate();
     Date_Complete->clearDate();
     db::Query q(TDM::connection());
-    q.exec(QStringLiteral("Select * From TBillCompleteDate Where BillCode=? And ItemCode=?"), {billCode, itemCode});
+    q.exec(QStringLiteral("Select * From TBillCompleteDate Where BillKind=? And BillCode=? And ItemCode=?"),
+           {int(kind), billCode, itemCode});
     if (q.next()) {
         Date_Plan->setValue(q.value(QStringLiteral("PlanDate")));
         Date_Complete->setValue(q.value(QStringLiteral("CompleteDate")));
@@ -106,7 +107,7 @@ TScheduleEditForm::TScheduleEditForm(const QString &itemCode, const QString &ite
 bool TScheduleEditForm::save()
 {
     ProgressEntry e{m_bill, m_item, Date_Plan->value(), Date_Complete->value(), Memo_Remark->toPlainText(),
-                    CurrentUser().UserCode};
+                    CurrentUser().UserCode, m_kind};
     try {
         writeProgressRow(TDM::connection(), e, CurrentUser().IsAdmin);
     } catch (const db::DbError &err) {
@@ -134,9 +135,9 @@ void TScheduleEditForm::sendMessage()
     d->exec();
 }
 
-bool EditScheduleItem(const QString &itemCode, const QString &itemName, const QString &billCode)
+bool EditScheduleItem(const QString &itemCode, const QString &itemName, const QString &billCode, BillKind kind)
 {
-    TScheduleEditForm d(itemCode, itemName, billCode, QApplication::activeWindow());
+    TScheduleEditForm d(itemCode, itemName, billCode, QApplication::activeWindow(), kind);
     return d.exec() == QDialog::Accepted;
 }
 
@@ -181,8 +182,9 @@ bool SelectScheduleItems(const QString &scheduleCode, QStringList &itemCodes)
 
 // ------------------------------------------------------------ TSelectDateForm
 
-TSelectDateForm::TSelectDateForm(const QString &billCode, const QString &scheduleCode, QWidget *parent)
-    : TBaseSelMultiDataDialogForm(parent), m_bill(billCode)
+TSelectDateForm::TSelectDateForm(const QString &billCode, const QString &scheduleCode, QWidget *parent,
+                                 BillKind kind)
+    : TBaseSelMultiDataDialogForm(parent), m_bill(billCode), m_kind(kind)
 {
     setWindowTitle(QStringLiteral("计划时间选择"));
     auto *layout = static_cast<QVBoxLayout *>(PanelD->layout());
@@ -207,11 +209,11 @@ TSelectDateForm::TSelectDateForm(const QString &billCode, const QString &schedul
 
     openList(QStringLiteral("Select B.ItemCode, S.ItemName, B.PlanDate From TBillCompleteDate B"
                             " Left Join TScheduleItem S On S.ItemCode = B.ItemCode And S.ScheduleCode = ?"
-                            " Where B.BillCode = ? Order By B.ItemCode"),
+                            " Where B.BillKind = ? And B.BillCode = ? Order By B.ItemCode"),
              QStringLiteral("ItemCode"),
              {Column("ItemCode", "编号", 60, true), Column("ItemName", "进度", 160, true),
               Column("PlanDate", "计划时间", 100, true)},
-             {scheduleCode, billCode});
+             {scheduleCode, int(kind), billCode});
     // dates already planned stay unless the user ticks them
     for (int r = 0; r < ClientDataSetD->rowCount(); ++r) {
         if (ClientDataSetD->valueAt(r, QStringLiteral("PlanDate")).isNull()) {
@@ -236,8 +238,9 @@ bool TSelectDateForm::apply()
     }
     const Where in = InList(QStringLiteral("ItemCode"), items);
     try {
-        TDM::connection().exec(QStringLiteral("Update TBillCompleteDate Set PlanDate=? Where BillCode=? And ") + in.text,
-                               QVariantList{ClientDataSetH->value(QStringLiteral("PlanDate")), m_bill} + in.binds);
+        TDM::connection().exec(QStringLiteral("Update TBillCompleteDate Set PlanDate=? Where BillKind=? And BillCode=? And ") + in.text,
+                               QVariantList{ClientDataSetH->value(QStringLiteral("PlanDate")), int(m_kind), m_bill}
+                                   + in.binds);
     } catch (const db::DbError &e) {
         ShowError(QStringLiteral("保存失败！\r错误提示是："), e);
         return false;
@@ -245,9 +248,9 @@ bool TSelectDateForm::apply()
     return true;
 }
 
-bool CopyPlanDate(const QString &billCode, const QString &scheduleCode)
+bool CopyPlanDate(const QString &billCode, const QString &scheduleCode, BillKind kind)
 {
-    TSelectDateForm d(billCode, scheduleCode, QApplication::activeWindow());
+    TSelectDateForm d(billCode, scheduleCode, QApplication::activeWindow(), kind);
     return d.exec() == QDialog::Accepted;
 }
 

@@ -1,4 +1,5 @@
 #pragma once
+#include "board.h"
 #include "fieldbinder.h"
 #include "seldialogs.h"
 
@@ -16,6 +17,7 @@ struct ProgressEntry {
     QVariant completeDate;   // NULL: not completed
     QString remark;
     QString employeeCode;
+    BillKind kind = BillKind::Template;
 };
 // Changes the bill's row of the step, or adds it, in one transaction. The
 // plan date is written only when writePlan is set (administrators); an
@@ -27,7 +29,7 @@ class TScheduleEditForm : public TBaseDialogForm {
     Q_OBJECT
 public:
     TScheduleEditForm(const QString &itemCode, const QString &itemName, const QString &billCode,
-                      QWidget *parent = nullptr);
+                      QWidget *parent = nullptr, BillKind kind = BillKind::Template);
     QLineEdit *Edit_ItemName, *Edit_EmployeeCode;
     TDateEdit *Date_Plan, *Date_Complete;
     QPlainTextEdit *Memo_Remark;
@@ -38,9 +40,11 @@ public:
 
 private:
     QString m_item, m_bill;
+    BillKind m_kind;
 };
 // True when the step's row was saved.
-bool EditScheduleItem(const QString &itemCode, const QString &itemName, const QString &billCode);
+bool EditScheduleItem(const QString &itemCode, const QString &itemName, const QString &billCode,
+                      BillKind kind = BillKind::Template);
 
 // "进度打印选择": the visible steps of a dictionary, all ticked at first.
 class TScheduleSelForm : public TBaseSelMultiDataDialogForm {
@@ -57,7 +61,8 @@ bool SelectScheduleItems(const QString &scheduleCode, QStringList &itemCodes);
 class TSelectDateForm : public TBaseSelMultiDataDialogForm {
     Q_OBJECT
 public:
-    TSelectDateForm(const QString &billCode, const QString &scheduleCode, QWidget *parent = nullptr);
+    TSelectDateForm(const QString &billCode, const QString &scheduleCode, QWidget *parent = nullptr,
+                    BillKind kind = BillKind::Template);
     QLineEdit *Edit_BillCode;
     TDBGrid *DBGridH;               // the plan dates to choose from
     db::DataSet *ClientDataSetH;
@@ -67,9 +72,10 @@ public:
 
 private:
     QString m_bill;
+    BillKind m_kind;
 };
 // True when plan dates of the bill were changed.
-bool CopyPlanDate(const QString &billCode, const QString &scheduleCode = {});
+bool CopyPlanDate(const QString &billCode, const QString &scheduleCode = {}, BillKind kind = BillKind::Template);
 
 // "数据导出Excel": a wait box that closes itself at its timer's first tick.
 class TExportDateForm : public TBaseForm {

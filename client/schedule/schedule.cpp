@@ -1,5 +1,6 @@
 #include "schedule.h"
 #include "formregistry.h"
+#include "scheduleform.h"
 #include "scheduleitems.h"
 
 namespace qorvan::schedule {
@@ -7,6 +8,7 @@ namespace qorvan::schedule {
 void registerForms()
 {
     RegisterForm<TScheduleItemForm>(QStringLiteral("TScheduleItemForm"));
+    RegisterForm<TScheduleForm>(QStringLiteral("TScheduleForm"));
 }
 
 } // namespace qorvan::schedule

@@ -132,7 +132,7 @@ private slots:
                                  " (5, '子目录', '1', 'sub/libtestmodule.so'), (6, '点点', '1', '..'),"
                                  " (7, '没有文件', '1', 'libmissing.so'), (8, '没有入口', '1', 'libnoexport.so'),"
                                  " (9, '类型不明', '2', 'TMessageManageAll'), (10, '空名', '0', ''),"
-                                 " (11, '反斜杠', '1', '..\\libtestmodule.so')"));
+                                 " (11, '反斜杠', '1', '..\\libtestmodule.so'), (12, '旧窗口', '0', 'TRetiredForm')"));
         LoadCurrentUser(QStringLiteral("me"), true);
         RegisterClientForms();
         QDesktopServices::setUrlHandler(QStringLiteral("mailto"), this, "mailRequested");
@@ -171,7 +171,7 @@ private slots:
     void everyMenuItemOpensItsWindowOrSaysSo()
     {
         auto w = makeMain();
-        int opened = 0, announced = 0;
+        int opened = 0;
         for (QAction *a : w->findChildren<QAction *>()) {
             const QString cls = a->data().toString();
             if (cls.isEmpty())
@@ -186,14 +186,12 @@ private slots:
                 // named as the clerk knows it, not by its class
                 QCOMPARE(sink.texts, QStringList{NotProvidedText + QStringLiteral("（") + a->text().remove(QLatin1Char('&'))
                                                  + QStringLiteral("）")});
-                ++announced;
             }
         }
         // the message centre, the navigator, the master-data windows, the
-        // sale orders and six of the administration's so far; the rest are
-        // announced until they are built
+        // sale orders and six of the administration's at least; any other
+        // is announced until it is built
         QVERIFY(opened >= 2 + 14 + 6);
-        QVERIFY(announced > 0);
         m_mailRequests.clear();
         w->findChild<QAction *>(QStringLiteral("N_Mail"))->trigger();
         QCOMPARE(m_mailRequests, QStringList{QStringLiteral("mailto:")});
@@ -249,7 +247,8 @@ private slots:
         QTest::newRow("zero") << 0 << "" << "";
         QTest::newRow("unknown number") << 99 << "" << "";
         QTest::newRow("window") << 1 << "" << "TMessageManageAll";
-        QTest::newRow("window not built yet") << 2 << NotProvidedText + "（排期）" << "";
+        QTest::newRow("board window") << 2 << "" << "TScheduleForm";
+        QTest::newRow("window not built") << 12 << NotProvidedText + "（旧窗口）" << "";
         QTest::newRow("parent folder") << 4 << "模块文件名不正确：../libtestmodule.so" << "";
         QTest::newRow("sub-folder") << 5 << "模块文件名不正确：sub/libtestmodule.so" << "";
         QTest::newRow("dot dot") << 6 << "模块文件名不正确：.." << "";

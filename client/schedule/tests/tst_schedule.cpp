@@ -2,6 +2,7 @@
 #include "formfixture.h"
 #include "progressdialogs.h"
 #include "recordingsink.h"
+#include "scheduletest.h"
 #include "rights.h"
 #include "scheduleitems.h"
 
@@ -43,18 +44,14 @@ class TstSchedule : public QObject {
     int count(const QString &sql, const QVariantList &binds = {}) { return m.count(sql, binds); }
     QVariant value(const QString &sql, const QVariantList &binds = {}) { return db().scalar(sql, binds); }
 
-    void login(bool admin)
-    {
-        LoadCurrentUser(admin ? QStringLiteral("boss") : QStringLiteral("clerk"), true);
-        QCOMPARE(CurrentUser().IsAdmin, admin);
-    }
+    void login(bool admin) { QVERIFY(test::loginScheduleUser(admin)); }
 
 private slots:
     void initTestCase()
     {
         QORVAN_REQUIRE_TEST_DB();
         m.start();
-        db().exec(QStringLiteral("INSERT INTO TSysUser (UserCode, UserName, Pwd, IsAdmin) VALUES ('boss', '厂长', '', 1), ('clerk', '跟单', '', 0)"));
+        test::addScheduleUsers(db());
     }
     void cleanupTestCase() { m.stop(); }
     void init()
