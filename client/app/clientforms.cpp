@@ -2,6 +2,7 @@
 #include "admin.h"
 #include "db/procedures.h"
 #include "formregistry.h"
+#include "inventory.h"
 #include "masterdata.h"
 #include "navigator.h"
 #include "production.h"
@@ -26,6 +27,7 @@ const Area kAreas[] = {
     {schedule::registerForms, nullptr},
     {sales::registerForms, nullptr},
     {payroll::registerForms, nullptr},
+    {inventory::registerForms, inventory::registerProcedures},
 };
 
 } // namespace
