@@ -105,7 +105,9 @@ void approveBill(db::Database &db, const BillKind &kind, const QString &billCode
     db::DataSet h;
     h.open(db, QStringLiteral("SELECT * FROM %1 WHERE BillCode = ?").arg(header), {billCode});
     db::DataSet lines;
-    lines.open(db, QStringLiteral("SELECT * FROM %1 WHERE BillCode = ?").arg(text(kind.detailTable)), {billCode});
+    // in the order the lines were added (numbered from one serial group)
+    lines.open(db, QStringLiteral("SELECT * FROM %1 WHERE BillCode = ? ORDER BY LENGTH(ItemCode), ItemCode").arg(text(kind.detailTable)),
+               {billCode});
     const QVariant billDate = h.value(QStringLiteral("BillDate"));
 
     for (const Movement &m : kind.moves) {

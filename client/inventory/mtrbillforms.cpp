@@ -2,11 +2,13 @@
 #include "billposting.h"
 #include "currentuser.h"
 #include "db/dataset.h"
+#include "db/saveunit.h"
 #include "dm.h"
 #include "fieldbinder.h"
 #include "lookupmodel.h"
 #include "messages.h"
 #include "namedcontrols.h"
+#include "rights.h"
 #include "seldialogs.h"
 
 #include <QAction>
@@ -243,6 +245,7 @@ void TMtrBillForm::buildHeader()
     place(QStringLiteral("备    注"), Edit_Remark, 3 - slot % 3);
     if (!ticks.isEmpty()) {
         auto *w = new QWidget(PanelH);
+        w->setObjectName(QStringLiteral("Panel_Flags"));
         auto *h = new QHBoxLayout(w);
         h->setContentsMargins(0, 0, 0, 0);
         for (QCheckBox *c : ticks)
@@ -471,6 +474,20 @@ bool TMtrBillForm::save()
     return saveBill();
 }
 
+void TMtrBillForm::SaveDetails(db::SaveUnit &unit)
+{
+    // another client may have approved the bill since it was shown: its
+    // lines are then what was posted and stay as they are. The no-op update
+    // also holds the row until the save commits.
+    unit.add([this] {
+        if (TDM::connection().exec(QStringLiteral("Update %1 Set Checked=Checked Where BillCode=? And Checked=0").arg(TableName),
+                                   {CurrentCode})
+            != 1)
+            throw db::DbError(QStringLiteral("单据已经审核，不能再修改！"));
+    });
+    TBaseMasterDetailDBForm::SaveDetails(unit);
+}
+
 void TMtrBillForm::saveStop()
 {
     // an approved order can still be stopped; nothing else of it changes
@@ -489,10 +506,7 @@ void TMtrBillForm::saveStop()
 
 void TMtrBillForm::CheckBill()
 {
-    if (Kind.moves[0].billType == 0) {
-        TBaseMasterDetailDBForm::CheckBill();   // an order is only marked
-        return;
-    }
+    // an order is only marked; every other kind posts as well
     try {
         approveBill(TDM::connection(), Kind, CurrentCode, CurrentUser().UserCode);
     } catch (const PostingRefused &e) {
@@ -512,9 +526,14 @@ void TMtrBillForm::SetCheckedState(bool checked)
     if (Edit_CompanyName)
         Edit_CompanyName->setReadOnly(true);
     ComboBox_EmployeeCode->setEnabled(!checked);
+    // the bill code box stays open, to step to another bill
+    Edit_BillCode->parentWidget()->setEnabled(true);
+    SpeedButton_SelBill->setEnabled(true);
     if (QWidget *flag = Boxes.value(QStringLiteral("Completed")))
         flag->setEnabled(false);
     if (QWidget *stop = Boxes.value(QStringLiteral("Stopped"))) {
+        // an approved order can still be stopped and saved
+        stop->parentWidget()->setEnabled(true);
         stop->setEnabled(true);
         Action_Save->setEnabled(true);
     }
@@ -527,6 +546,7 @@ void TMtrBillForm::SetCheckedState(bool checked)
         d->setEnabled(!checked);
     if (N1)
         N1->setEnabled(!checked);
+    DisableRefusedActions(this);
 }
 
 void TMtrBillForm::pickBill()

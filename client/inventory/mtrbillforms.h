@@ -53,6 +53,7 @@ public:
 protected:
     void InitDataSets() override;
     void afterLocate(const QString &code) override;
+    void SaveDetails(db::SaveUnit &unit) override;
 
 private:
     void buildHeader();

@@ -1,9 +1,6 @@
 #include "billposting.h"
-#include "inventory.h"
-#include "mtrbillforms.h"
-#include "windowfixture.h"
+#include "inventoryfixture.h"
 #include "db/database.h"
-#include "formregistry.h"
 
 #include <QMessageBox>
 
@@ -104,10 +101,7 @@ private slots:
     void initTestCase()
     {
         QORVAN_REQUIRE_TEST_DB();
-        m.start([] {
-            inventory::registerForms();
-            inventory::registerProcedures();
-        });
+        test::startInventory(m);
         db().exec(QStringLiteral("INSERT INTO TMaterial (MaterialCode, MaterialName, MaterialSpec, MaterialUnit, PackUnit, UnitRate,"
                                  " WasteRate) VALUES ('M1', '全棉府绸', '147cm', '米', '匹', 100, 3), ('M2', '树脂纽扣', '18L', '粒', '罗', 144, 0)"));
         db().exec(QStringLiteral("INSERT INTO TSupplier (CompanyCode, CompanyName) VALUES ('S1', '华纺面料')"));
@@ -187,11 +181,8 @@ private slots:
         const BillKind &k = billKind(kind);
         makeBill(k, QStringLiteral("B1"), header, lines);
         if (k.moves[0].billType == 0) {
-            auto *f = qobject_cast<TMtrBillForm *>(CreateFormByClassName(kind));
+            auto *f = test::openBill(kind, QStringLiteral("B1"));
             QVERIFY(f);
-            f->show();
-            f->Edit_BillCode->setText(QStringLiteral("B1"));
-            emit f->Edit_BillCode->editingFinished();
             f->Action_DoCheck->trigger();
             QVERIFY(f->isCheckedBill());
             f->close();
@@ -321,12 +312,8 @@ private slots:
         db().exec(QStringLiteral("UPDATE TMtrPurchaseReceiveD SET POItemCode = ? WHERE MaterialCode = 'M1'"), {first});
         db().exec(QStringLiteral("UPDATE TMtrPurchaseReceiveD SET POItemCode = ? WHERE MaterialCode = 'M2'"), {second});
 
-        auto *f = qobject_cast<TMtrBillForm *>(CreateFormByClassName(QStringLiteral("TMtrPurchaseReceiveForm")));
+        auto *f = test::openBill(QStringLiteral("TMtrPurchaseReceiveForm"), QStringLiteral("R2"));
         QVERIFY(f);
-        f->show();
-        f->Action_Insert->trigger();
-        f->Edit_BillCode->setText(QStringLiteral("R2"));
-        emit f->Edit_BillCode->editingFinished();
         f->takeOrderLines({first, second});
         QCOMPARE(f->ClientDataSetD->rowCount(), 1);
         QCOMPARE(f->ClientDataSetD->value(QStringLiteral("POItemCode")).toString(), first);
@@ -345,11 +332,8 @@ private slots:
         makeBill(k, QStringLiteral("B5"), {{"CompanyCode", "S1"}, {"WareHouseCode", "A"}}, {"M1 米 3 2.00"});
         makeBill(k, QStringLiteral("B6"), {{"CompanyCode", "S1"}, {"WareHouseCode", "A"}}, {"M1 米 3 2.00"});
         approveBill(db(), k, QStringLiteral("B6"), QStringLiteral("u1"));
-        auto *f = qobject_cast<TMtrBillForm *>(CreateFormByClassName(QStringLiteral("TMtrPurchaseReceiveForm")));
-        f->show();
-        f->Action_Insert->trigger();
-        f->Edit_BillCode->setText(QStringLiteral("B7"));
-        emit f->Edit_BillCode->editingFinished();
+        auto *f = test::openBill(QStringLiteral("TMtrPurchaseReceiveForm"), QStringLiteral("B7"));
+        QVERIFY(f);
         QVERIFY(!f->save());
         QCOMPARE(sink.texts.value(0), QStringLiteral("供应商不可以为空！"));
         static_cast<QLineEdit *>(f->Boxes.value(QStringLiteral("CompanyCode")))->setText(QStringLiteral("S1"));
@@ -373,16 +357,48 @@ private slots:
         f->close();
     }
 
+    // A window still showing a bill as unapproved after another client
+    // approved it: neither its delete nor its save touches the bill.
+    void staleWindowKeepsApprovedBill()
+    {
+        test::RecordingSink sink;
+        const BillKind &k = billKind(QStringLiteral("TMtrManufDrawForm"));
+        const QVariantMap draw{{"WareHouseCode", "A"}, {"WorkClassCode", "W1"}};
+        makeBill(k, QStringLiteral("B8"), draw, {"M1 米 3"});
+        makeBill(k, QStringLiteral("B9"), draw, {"M1 米 4"});
+        auto *f = test::openBill(QStringLiteral("TMtrManufDrawForm"), QStringLiteral("B8"));
+        QVERIFY(f);
+        QVERIFY(!f->isCheckedBill());
+        approveBill(db(), k, QStringLiteral("B8"), QStringLiteral("u2"));
+        sink.answers << QMessageBox::Yes;
+        f->Action_Delete->trigger();
+        QCOMPARE(m.rows(QStringLiteral("TMtrManufDrawH"), QStringLiteral("BillCode = 'B8' AND Checked = 1")), 1);
+        QCOMPARE(m.rows(QStringLiteral("TMtrManufDrawD"), QStringLiteral("BillCode = 'B8'")), 1);
+        QCOMPARE(sink.texts.last(), QStringLiteral("单据已经审核，不能再删除！"));
+        QVERIFY(f->isCheckedBill());   // shown as it now is
+
+        f->Edit_BillCode->setText(QStringLiteral("B9"));
+        emit f->Edit_BillCode->editingFinished();
+        approveBill(db(), k, QStringLiteral("B9"), QStringLiteral("u2"));
+        f->ClientDataSetD->first();
+        f->ClientDataSetD->edit();
+        f->ClientDataSetD->setValue(QStringLiteral("MaterialQty"), 40);
+        f->ClientDataSetD->post();
+        QVERIFY(!f->save());
+        const QString told = sink.texts.last() + sink.details.last();
+        QVERIFY2(told.contains(QStringLiteral("单据已经审核")), qPrintable(told));
+        QCOMPARE(db().scalar(QStringLiteral("SELECT MaterialQty FROM TMtrManufDrawD WHERE BillCode = 'B9'")).toDouble(), 4.0);
+        QCOMPARE(m.rows(QStringLiteral("TMtrManufDrawH"), QStringLiteral("BillCode = 'B9' AND Checked = 1")), 1);
+        f->close();
+    }
+
     // The conversion window works out the quantity after as it is typed,
     // and both unit switches leave the typed quantity alone.
     void conversionWindow()
     {
         test::RecordingSink sink;
-        auto *f = qobject_cast<TMtrBillForm *>(CreateFormByClassName(QStringLiteral("TMtrConvertForm")));
-        f->show();
-        f->Action_Insert->trigger();
-        f->Edit_BillCode->setText(QStringLiteral("C1"));
-        emit f->Edit_BillCode->editingFinished();
+        auto *f = test::openBill(QStringLiteral("TMtrConvertForm"), QStringLiteral("C1"));
+        QVERIFY(f);
         f->insertLine();
         const int row = f->ClientDataSetD->recNo();
         f->Lines->setData(f->Lines->index(row, f->Lines->columnOfField(QStringLiteral("MaterialCode"))), QStringLiteral("M1"),
@@ -398,11 +414,8 @@ private slots:
         QCOMPARE(f->ClientDataSetD->value(QStringLiteral("MaterialQtyAfter")).toDouble(), 0.16);   // 0.95 × 2 / 12
         f->close();
 
-        auto *r = qobject_cast<TMtrBillForm *>(CreateFormByClassName(QStringLiteral("TMtrManufDrawForm")));
-        r->show();
-        r->Action_Insert->trigger();
-        r->Edit_BillCode->setText(QStringLiteral("D1"));
-        emit r->Edit_BillCode->editingFinished();
+        auto *r = test::openBill(QStringLiteral("TMtrManufDrawForm"), QStringLiteral("D1"));
+        QVERIFY(r);
         r->insertLine();
         r->Lines->setData(r->Lines->index(0, r->Lines->columnOfField(QStringLiteral("MaterialCode"))), QStringLiteral("M2"),
                           Qt::EditRole);
