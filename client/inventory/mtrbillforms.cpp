@@ -142,6 +142,8 @@ void TMtrBillForm::buildHeader()
     // label and box pairs, three to a row
     int slot = 0;
     auto place = [&](const QString &label, QWidget *box, int span = 1) {
+        if (slot % 3 + span > 3)
+            slot += 3 - slot % 3;   // a wide box starts the next row
         const int row = slot / 3, col = (slot % 3) * 2;
         auto *l = new QLabel(label, PanelH);
         l->setObjectName(QStringLiteral("Label_") + box->objectName().section(QLatin1Char('_'), -1));
@@ -193,8 +195,11 @@ void TMtrBillForm::buildHeader()
                 });
             });
             Boxes.insert(name, code);
-            place(caption(b.caption), withButton(code, pick));
-            place(QString(), Edit_CompanyName);
+            // code, pick button and the supplier's name in one box across two columns
+            QWidget *w = withButton(code, pick);
+            Edit_CompanyName->setParent(w);
+            static_cast<QHBoxLayout *>(w->layout())->addWidget(Edit_CompanyName, 3);
+            place(caption(b.caption), w, 2);
             continue;
         }
         case Box::MfrBill: {
@@ -336,8 +341,8 @@ void TMtrBillForm::setUpLines()
                               Column("ColorName", "颜色", 70)};
     QStringList sums{kMaterialCode};
     if (Kind.convert) {
-        cols << Column("UnitBefore", "单位|转换前", 60, true) << Column("MaterialQtyBefore", "转换前数量", 80)
-             << Column("UnitAfter", "单位|转换后", 60, true) << Column("UnitRate", "转换系数", 70)
+        cols << Column("UnitBefore", "单位|转换前", 85, true) << Column("MaterialQtyBefore", "转换前数量", 80)
+             << Column("UnitAfter", "单位|转换后", 85, true) << Column("UnitRate", "转换系数", 70)
              << Column("WasteRate", "损耗率", 60) << Column("MaterialQtyAfter", "转换后数量", 80, true);
         sums << QStringLiteral("MaterialQtyBefore") << QStringLiteral("MaterialQtyAfter");
     } else {
@@ -345,6 +350,7 @@ void TMtrBillForm::setUpLines()
         sums << QStringLiteral("MaterialQty");
         if (Kind.priced) {
             cols << Column("MaterialPrice", "单价", 70) << Column("MaterialAmount", "金额", 90, true);
+            cols.last().decimals = 2;
             sums << QStringLiteral("MaterialAmount");
         }
     }

@@ -60,8 +60,9 @@ CREATE TABLE TStorageDetail (
   MaterialPrice NUMERIC(18,4) NOT NULL DEFAULT 0
 );
 CREATE UNIQUE INDEX UX_TStorageDetail_Line ON TStorageDetail (BillType, ItemCode);
--- the average price reads a material in one unit
-CREATE INDEX IX_TStorageDetail_MaterialUnit ON TStorageDetail (MaterialCode, Unit);
+-- the average price reads a material in one unit; with the quantity and
+-- price in the index it never visits the table
+CREATE INDEX IX_TStorageDetail_MaterialUnit ON TStorageDetail (MaterialCode, Unit, MaterialQty, MaterialPrice);
 
 -- What is owed to suppliers: one row per receipt or return.
 CREATE TABLE TPayableDetail (

@@ -25,8 +25,8 @@ inline inventory::TMtrBillForm *openBill(const QString &formClass, const QString
     auto *f = qobject_cast<inventory::TMtrBillForm *>(CreateFormByClassName(formClass));
     if (!f)
         return nullptr;
-    f->resize(1100, 600);
     f->show();
+    f->resize(1100, 600);   // after the placement the window restores on show
     f->Edit_BillCode->setText(code);
     emit f->Edit_BillCode->editingFinished();
     return f;

@@ -345,6 +345,9 @@ private slots:
         emit f->Edit_BillCode->editingFinished();
         QVERIFY(f->isCheckedBill());
         QVERIFY(f->CheckBox_Checked->isChecked());
+        // the footer counts the lines under the material code and sums the numbers
+        QCOMPARE(f->DBGridH->sumText(QStringLiteral("MaterialCode")), QStringLiteral("1"));
+        QCOMPARE(f->DBGridH->sumText(QStringLiteral("MaterialAmount")).toDouble(), 6.0);
         f->deleteBill();
         QCOMPARE(m.rows(QStringLiteral("TMtrPurchaseReceiveH"), QStringLiteral("BillCode = 'B6'")), 1);
 
