@@ -371,8 +371,7 @@ QString TDBGrid::sumText(const QString &field) const
     const int f = ds->fieldIndex(field);
     if (f < 0)
         return {};
-    if (ds->field(f).type == QMetaType::QString) {
-        // a text column (a code) counts its filled lines
+    if (field.compare(m_countField, Qt::CaseInsensitive) == 0) {
         int n = 0;
         for (int r = 0; r < ds->rowCount(); ++r)
             n += ds->valueAt(r, f).toString().isEmpty() ? 0 : 1;

@@ -76,16 +76,20 @@ double averagePrice(db::Database &db, const QString &materialCode, const QString
     return std::isfinite(price) ? round4(price) : 0.0;
 }
 
+const QString &averagePriceQuery()
+{
+    // stock that came in, weighted by quantity; nothing in stock gives 0, never a division by zero.
+    // SQLite keeps whole numbers as integers: the 1.0 keeps it from dividing them as such
+    static const QString sql =
+        QStringLiteral("SELECT CASE WHEN SUM(MaterialQty) > 0 THEN SUM(MaterialQty * MaterialPrice) * 1.0 / SUM(MaterialQty)"
+                       " ELSE 0 END AS AvgPrice FROM TStorageDetail WHERE MaterialCode = ? AND Unit = ? AND MaterialQty > 0");
+    return sql;
+}
+
 void registerAveragePriceProcedure()
 {
     db::registerProcedure(kAvgPrice, [](db::Database &db, const QVariantList &args, db::DataSet &result) {
-        // stock that came in, weighted by quantity; nothing in stock gives 0, never a division by zero.
-        // SQLite keeps whole numbers as integers: the 1.0 keeps it from dividing them as such
-        result.open(db,
-                    QStringLiteral("SELECT CASE WHEN SUM(MaterialQty) > 0 THEN SUM(MaterialQty * MaterialPrice) * 1.0 / SUM(MaterialQty)"
-                                   " ELSE 0 END AS AvgPrice FROM TStorageDetail"
-                                   " WHERE MaterialCode = ? AND Unit = ? AND MaterialQty > 0"),
-                    {args.value(0).toString(), args.value(1).toString()});
+        result.open(db, averagePriceQuery(), {args.value(0).toString(), args.value(1).toString()});
     });
 }
 

@@ -31,6 +31,7 @@ bool convertedQty(const QString &typeBefore, double qtyBefore, double unitRate, 
 
 // The average stock price of a material in a unit, over what came into stock.
 double averagePrice(db::Database &db, const QString &materialCode, const QString &unit);
+const QString &averagePriceQuery();   // its SQL: material code and unit bound
 void registerAveragePriceProcedure();
 
 // Approves a bill in one transaction: marks it approved only while it is

@@ -362,6 +362,7 @@ void TMtrBillForm::setUpLines()
     Lines->addLookup(QStringLiteral("ColorName"), QStringLiteral("ColorCode"),
                      readChoices(conn, QStringLiteral("Select ColorCode,ColorName,ColorValue From TColor"),
                                  QStringLiteral("ColorCode"), QStringLiteral("ColorName"), QStringLiteral("ColorValue")));
+    DBGridH->setCountField(kMaterialCode);   // the number of lines
     DBGridH->setSumFields(sums);
     auto *material = new EllipsisDelegate(DBGridH->view());
     DBGridH->view()->setItemDelegateForColumn(Lines->columnOfField(kMaterialCode), material);

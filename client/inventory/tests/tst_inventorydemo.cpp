@@ -79,6 +79,17 @@ private slots:
                  0);
     }
 
+    // Each of the ten windows has its place in the material menu.
+    void everyWindowInTheMenu()
+    {
+        for (int i = 0; i < billKindCount(); ++i)
+            QVERIFY2(m.count(QStringLiteral("SELECT COUNT(*) FROM TSysMenu n JOIN TSysModule o ON o.ModuleID = n.ModuleID"
+                                            " WHERE o.UnitName = ? AND n.ParentMenuCode = '3'"),
+                             {QString::fromLatin1(billKinds()[i].formClass)})
+                         == 1,
+                     billKinds()[i].formClass);
+    }
+
     void windowsShowTheirBills_data()
     {
         QTest::addColumn<QString>("kind");

@@ -8,6 +8,9 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QProcess>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
 #include <QStandardPaths>
 #include <QThread>
 #include <QtTest>
@@ -221,6 +224,31 @@ private slots:
         double got = -1;
         QVERIFY(convertedQty(typeBefore, qty, rate, waste, got));
         QCOMPARE(got, after);
+    }
+
+    // The average price reads one material in one unit through the index,
+    // whatever the size of the ledger.
+    void averagePriceUsesIndex()
+    {
+        const bool sqlite = db().engine() == db::Engine::SQLite;
+        // neither engine prepares an EXPLAIN: the statement is run as text, with constants for the values
+        QString sql = averagePriceQuery();
+        sql.replace(QStringLiteral("MaterialCode = ?"), QStringLiteral("MaterialCode = 'M1'"));
+        sql.replace(QStringLiteral("Unit = ?"), QStringLiteral("Unit = 'm'"));
+        QSqlQuery q(db().sql());
+        if (!sqlite)
+            QVERIFY(q.exec(QStringLiteral("SET enable_seqscan = off")));   // the small test table would be scanned otherwise
+        QVERIFY2(q.exec((sqlite ? QStringLiteral("EXPLAIN QUERY PLAN ") : QStringLiteral("EXPLAIN ")) + sql),
+                 qPrintable(q.lastError().text()));
+        QStringList text;
+        while (q.next())
+            text << q.value(q.record().count() - 1).toString();
+        if (!sqlite)
+            QVERIFY(q.exec(QStringLiteral("SET enable_seqscan = on")));
+        QVERIFY2(text.join(QLatin1Char(' ')).contains(QStringLiteral("ix_tstoragedetail_materialunit"), Qt::CaseInsensitive),
+                 qPrintable(text.join(QLatin1Char('\n'))));
+        QCOMPARE(averagePrice(db(), QStringLiteral("M1"), QStringLiteral("米")), 2.75);
+        QCOMPARE(averagePrice(db(), QStringLiteral("M1"), QStringLiteral("匹")), 0.0);
     }
 
     // A rate of zero divides nothing: refused, whichever way it would be used.
