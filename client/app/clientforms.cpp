@@ -3,6 +3,7 @@
 #include "attendance.h"
 #include "db/procedures.h"
 #include "formregistry.h"
+#include "inventory.h"
 #include "masterdata.h"
 #include "navigator.h"
 #include "production.h"
@@ -28,6 +29,7 @@ const Area kAreas[] = {
     {sales::registerForms, nullptr},
     {attendance::registerForms, nullptr},
     {payroll::registerForms, nullptr},
+    {inventory::registerForms, inventory::registerProcedures},
 };
 
 } // namespace

@@ -325,6 +325,12 @@ void TBaseMasterDetailDBForm::deleteBill()
         try {
             // the lines go with their bill, in the same transaction
             db::Transaction t(db);
+            // approved meanwhile by another client: the flag shown is stale, the database's holds
+            if (db.tableInfo(TableName).column(QStringLiteral("Checked"))
+                && db.exec(QStringLiteral("Update %1 Set Checked=Checked Where %2=? And Checked=0").arg(TableName, KeyField),
+                           {CurrentCode})
+                       != 1)
+                throw db::DbError(QStringLiteral("单据已经审核，不能再删除！"));
             db.exec(QStringLiteral("Delete From %1 Where %2=?").arg(DetailTable, DetailKeyField), {CurrentCode});
             QueryH->remove();
             QueryH->applyUpdates();

@@ -371,6 +371,12 @@ QString TDBGrid::sumText(const QString &field) const
     const int f = ds->fieldIndex(field);
     if (f < 0)
         return {};
+    if (field.compare(m_countField, Qt::CaseInsensitive) == 0) {
+        int n = 0;
+        for (int r = 0; r < ds->rowCount(); ++r)
+            n += ds->valueAt(r, f).toString().isEmpty() ? 0 : 1;
+        return QString::number(n);
+    }
     double sum = 0;
     for (int r = 0; r < ds->rowCount(); ++r)
         sum += ds->valueAt(r, f).toDouble();

@@ -40,6 +40,8 @@ public:
     void setEditable(bool on);                 // off: whole rows are selected
     void setFilterRowVisible(bool on);
     void setSumFields(const QStringList &fields);
+    // A summed text column (a code) counts its filled lines instead.
+    void setCountField(const QString &field) { m_countField = field; }
     QString sumText(const QString &field) const;   // what the footer shows
 
     // The filter row as one client filter text: for every column with an
@@ -72,6 +74,7 @@ private:
     QPointer<db::DataSetModel> m_model;
     QList<QLineEdit *> m_filters;
     QList<QLabel *> m_sums;
+    QString m_countField;
     QStringList m_sumFields;
     QString m_lastSearch;
     QStringList m_widthsFor;   // the columns shown before a reset, and their widths

@@ -1,0 +1,127 @@
+#include "billposting.h"
+#include "inventoryfixture.h"
+#include "db/database.h"
+#include "db/schema.h"
+
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QtTest>
+
+using namespace qorvan;
+using namespace qorvan::inventory;
+
+// The demo month: its ledger and payables are exactly what approving its
+// bills posts, two bills wait for approval, and every window shows its bills.
+class TstInventoryDemo : public QObject {
+    Q_OBJECT
+    test::WindowFixture m;
+
+    QStringList posted(const QString &bill)
+    {
+        db::DataSet d;
+        d.open(m.db(), QStringLiteral("SELECT BillType, ItemCode, WareHouseCode, MaterialCode, ColorCode, Unit, UnitType, UnitRate,"
+                                      " MaterialQty, MaterialPrice FROM TStorageDetail WHERE BillCode = ? ORDER BY BillType, ItemCode"),
+               {bill});
+        QStringList out;
+        for (int r = 0; r < d.rowCount(); ++r) {
+            QStringList row;
+            for (int c = 0; c < 10; ++c)
+                row << (c >= 7 ? QString::number(d.valueAt(r, c).toDouble()) : d.valueAt(r, c).toString().trimmed());
+            out << row.join(QLatin1Char(' '));
+        }
+        d.open(m.db(), QStringLiteral("SELECT BillType, CompanyCode, PayableAmount FROM TPayableDetail WHERE BillCode = ?"), {bill});
+        if (!d.isEmpty())
+            out << QStringLiteral("payable %1 %2 %3").arg(d.value(0).toString(), d.value(1).toString()).arg(d.value(2).toDouble());
+        return out;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QORVAN_REQUIRE_TEST_DB();
+        test::startInventory(m);
+        db::schema::loadDemo(m.db());
+    }
+    void cleanupTestCase() { m.stop(); }
+
+    void demoIsWhatApprovalPosts()
+    {
+        int waiting = 0, approved = 0;
+        // in date order, as they were approved: the average prices depend on what came before
+        db::DataSet bills;
+        QStringList parts;
+        for (int i = 0; i < billKindCount(); ++i)
+            parts << QStringLiteral("SELECT BillCode, BillDate, Checked, CheckDate, %1 AS Kind FROM %2").arg(i).arg(
+                         QString::fromLatin1(billKinds()[i].headerTable));
+        bills.open(m.db(), parts.join(QStringLiteral(" UNION ALL ")) + QStringLiteral(" ORDER BY BillDate"));
+        QVERIFY(bills.rowCount() >= 10);
+        for (int r = 0; r < bills.rowCount(); ++r) {
+            const QString code = bills.valueAt(r, 0).toString();
+            const BillKind &k = billKinds()[bills.valueAt(r, 4).toInt()];
+            if (bills.valueAt(r, 2).toInt() == 0) {
+                ++waiting;
+                QVERIFY2(posted(code).isEmpty(), qPrintable(code));
+                continue;
+            }
+            ++approved;
+            const QStringList demo = posted(code);
+            m.db().exec(QStringLiteral("DELETE FROM TStorageDetail WHERE BillCode = ?"), {code});
+            m.db().exec(QStringLiteral("DELETE FROM TPayableDetail WHERE BillCode = ?"), {code});
+            m.db().exec(QStringLiteral("UPDATE %1 SET Checked = 0 WHERE BillCode = ?").arg(QString::fromLatin1(k.headerTable)), {code});
+            approveBill(m.db(), k, code, QStringLiteral("admin"), bills.valueAt(r, 3).toDate());
+            QCOMPARE(posted(code), demo);
+        }
+        QCOMPARE(waiting, 2);
+        QVERIFY(approved >= 8);
+        // stock never below zero anywhere
+        QCOMPARE(m.count(QStringLiteral("SELECT COUNT(*) FROM (SELECT WareHouseCode, MaterialCode, Unit FROM TStorageDetail"
+                                        " GROUP BY WareHouseCode, MaterialCode, Unit HAVING SUM(MaterialQty) < 0) s")),
+                 0);
+    }
+
+    // Each of the ten windows has its place in the material menu.
+    void everyWindowInTheMenu()
+    {
+        for (int i = 0; i < billKindCount(); ++i)
+            QVERIFY2(m.count(QStringLiteral("SELECT COUNT(*) FROM TSysMenu n JOIN TSysModule o ON o.ModuleID = n.ModuleID"
+                                            " WHERE o.UnitName = ? AND n.ParentMenuCode = '3'"),
+                             {QString::fromLatin1(billKinds()[i].formClass)})
+                         == 1,
+                     billKinds()[i].formClass);
+    }
+
+    void windowsShowTheirBills_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("bill");
+        QTest::newRow("order") << "TMtrPurchaseOrderForm" << "CG2026-1101";
+        QTest::newRow("receipt") << "TMtrPurchaseReceiveForm" << "SL2026-1101";
+        QTest::newRow("issue") << "TMtrManufDrawForm" << "LL2026-1204";
+        QTest::newRow("transfer") << "TMtrTransferForm" << "DB2026-1201";
+        QTest::newRow("adjustment") << "TMtrAdjustForm" << "TZ2026-1201";
+        QTest::newRow("conversion") << "TMtrConvertForm" << "ZH2026-1201";
+    }
+    void windowsShowTheirBills()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, bill);
+        auto *f = test::openBill(kind, bill);
+        QVERIFY(f);
+        QCOMPARE(f->CurrentCode, bill);
+        QVERIFY(f->ClientDataSetD->rowCount() >= 1);
+        const int name = f->Lines->columnOfField(QStringLiteral("MaterialName"));
+        for (int r = 0; r < f->ClientDataSetD->rowCount(); ++r)
+            QVERIFY(!f->Lines->lookupName(r, name).isEmpty());
+        // the one waiting issue can still be changed and approved; the others are read-only
+        const bool waiting = bill == QLatin1String("LL2026-1204");
+        QCOMPARE(f->isCheckedBill(), !waiting);
+        QCOMPARE(f->CheckBox_Checked->isChecked(), !waiting);
+        QCOMPARE(f->Action_DoCheck->isEnabled(), waiting);
+        QCOMPARE(f->Action_Delete->isEnabled(), waiting);
+        test::shot(f, kind);
+        f->close();
+    }
+};
+
+QTEST_MAIN(TstInventoryDemo)
+#include "tst_inventorydemo.moc"
