@@ -56,23 +56,9 @@ int sendModule(int argc, char **argv)
     return 0;
 }
 
-} // namespace
-
-int main(int argc, char **argv)
+// The client's command line.
+void describeOptions(QCommandLineParser &p)
 {
-    for (int i = 1; i < argc; ++i)
-        if (std::strcmp(argv[i], "--module") == 0 || std::strncmp(argv[i], "--module=", 9) == 0)
-            return sendModule(argc, argv);
-
-    ClientApplication app(argc, argv);
-    qorvan::InstallLogHandler(QStringLiteral("qorvan"));
-    qorvan::SetUpFileDialogs(app);
-    QApplication::setApplicationName(QStringLiteral("Zurozad UZA"));
-    QApplication::setApplicationDisplayName(QStringLiteral("Zurozad UZA"));
-    QApplication::setApplicationVersion(QStringLiteral(QORVAN_VERSION));
-    // the desktop entry's name, so that the shell matches windows to it
-    QGuiApplication::setDesktopFileName(QStringLiteral("org.qorvan.Qorvan"));
-    QCommandLineParser p;
     p.setApplicationDescription(QStringLiteral("Qorvan, the office system of a garment factory."));
     p.addHelpOption();
     p.addVersionOption();
@@ -82,6 +68,47 @@ int main(int argc, char **argv)
                  QStringLiteral("file")});
     p.addOption({QStringLiteral("module"), QStringLiteral("Ask the running client to open module N of TSysModule."),
                  QStringLiteral("id")});
+}
+
+void nameApplication()
+{
+    QCoreApplication::setApplicationName(QStringLiteral("Zurozad UZA"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(QORVAN_VERSION));
+}
+
+// --help and --version answer on the terminal, without a display.
+int answerOnTerminal(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    nameApplication();
+    QCommandLineParser p;
+    describeOptions(p);
+    p.process(app);
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    for (int i = 1; i < argc; ++i)
+        if (std::strcmp(argv[i], "--module") == 0 || std::strncmp(argv[i], "--module=", 9) == 0)
+            return sendModule(argc, argv);
+
+    for (int i = 1; i < argc; ++i)
+        if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0
+            || std::strcmp(argv[i], "--version") == 0 || std::strcmp(argv[i], "-v") == 0)
+            return answerOnTerminal(argc, argv);
+
+    ClientApplication app(argc, argv);
+    qorvan::InstallLogHandler(QStringLiteral("qorvan"));
+    qorvan::SetUpFileDialogs(app);
+    nameApplication();
+    QApplication::setApplicationDisplayName(QStringLiteral("Zurozad UZA"));
+    // the desktop entry's name, so that the shell matches windows to it
+    QGuiApplication::setDesktopFileName(QStringLiteral("org.qorvan.Qorvan"));
+    QCommandLineParser p;
+    describeOptions(p);
     p.process(app);
     if (p.isSet(QStringLiteral("settings")))
         qorvan::setSettingsFolder(p.value(QStringLiteral("settings")));

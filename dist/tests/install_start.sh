@@ -19,11 +19,13 @@ programs=(
   "qorvan-admin|Usage: |^qorvan-admin [0-9]"
   "vorlen-cli|usage: |^vorlen-cli [0-9]"
 )
+# over a terminal with no display at all
+nodisplay=(env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM)
 for entry in "${programs[@]}"; do
   IFS='|' read -r exe usage version <<<"$entry"
-  out=$("$bin/$exe" --help 2>&1) || fail "$exe --help: exit $?"
+  out=$("${nodisplay[@]}" "$bin/$exe" --help 2>&1) || fail "$exe --help: exit $?"
   grep -q "^$usage" <<<"$out" || fail "$exe --help: no usage text: $out"
-  out=$("$bin/$exe" --version 2>&1) || fail "$exe --version: exit $?"
+  out=$("${nodisplay[@]}" "$bin/$exe" --version 2>&1) || fail "$exe --version: exit $?"
   grep -qE "$version" <<<"$out" || fail "$exe --version: $out"
 done
 
