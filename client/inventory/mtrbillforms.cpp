@@ -146,7 +146,8 @@ void TMtrBillForm::buildHeader()
             slot += 3 - slot % 3;   // a wide box starts the next row
         const int row = slot / 3, col = (slot % 3) * 2;
         auto *l = new QLabel(label, PanelH);
-        l->setObjectName(QStringLiteral("Label_") + box->objectName().section(QLatin1Char('_'), -1));
+        // "Edit_BillCode_Box" → "Label_BillCode": screen texts go by this name
+        l->setObjectName(QStringLiteral("Label_") + box->objectName().section(QLatin1Char('_'), 1, 1));
         g->addWidget(l, row, col);
         g->addWidget(box, row, col + 1, 1, span * 2 - 1);
         slot += span;

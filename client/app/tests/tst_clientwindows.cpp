@@ -170,6 +170,48 @@ private slots:
         QVERIFY2(left.isEmpty(), qPrintable(QStringLiteral("simplified in the traditional window: ") + left.join(QLatin1Char('|'))));
     }
 
+    // Screen texts are kept by the name of the part that shows them: two
+    // parts of one window built with different captions under one name
+    // would both show the same one.
+    void captionedPartsHaveTheirOwnNames_data() { everyWindowInBothLanguages_data(); }
+
+    void captionedPartsHaveTheirOwnNames()
+    {
+        QFETCH(QString, window);
+        if (window == QLatin1String("frame"))
+            QSKIP("the frame's parts are checked by its own tests");
+        test::RecordingSink sink;
+        QWidget *w = ShowFormByName(window);
+        QVERIFY2(w, "the window did not open");
+        QCoreApplication::processEvents();
+        QMultiHash<QString, QString> seen;
+        QStringList shared;
+        for (QWidget *part : w->findChildren<QWidget *>()) {
+            QString text;
+            if (auto *l = qobject_cast<QLabel *>(part))
+                text = l->text();
+            else if (auto *b = qobject_cast<QAbstractButton *>(part))
+                text = b->text();
+            else if (auto *g = qobject_cast<QGroupBox *>(part))
+                text = g->title();
+            // the text the part was built with, before any screen text
+            const QVariant design = part->property("qorvanDesignC");
+            if (design.isValid())
+                text = design.toString();
+            if (text.isEmpty() || part->objectName().isEmpty())
+                continue;
+            const QString name = part->objectName();
+            if (seen.contains(name) && !seen.values(name).contains(text))
+                shared << name;
+            seen.insert(name, text);
+        }
+        if (auto *sub = qobject_cast<QMdiSubWindow *>(w->parentWidget()))
+            delete sub;
+        else
+            delete w;
+        QVERIFY2(shared.isEmpty(), qPrintable(QStringLiteral("one name for parts with different captions: ") + shared.join(QLatin1Char(' '))));
+    }
+
     // The log-in dialog, language choices included, follows its language box.
     void logInFollowsTheLanguageBox()
     {
