@@ -192,6 +192,7 @@ TMfrWorkRegForm::TMfrWorkRegForm(QWidget *parent) : TBaseForm(parent)
     DBGrid_Work->setEditable(false);
     rv->addWidget(DBGrid_Work, 1);
     split->setStretchFactor(1, 3);
+    split->setSizes({300, 700});   // the rows with their amounts want the room
     resize(1000, 620);
 
     auto guarded = [this](QAction *a, std::function<void()> work) {
@@ -543,7 +544,8 @@ TMfrPieceWorkRegByTicketForm::TMfrPieceWorkRegByTicketForm(QWidget *parent) : TM
     row->addWidget(new QLabel(QStringLiteral("工票条码"), entry));
     Edit_Ticket = new QLineEdit(entry);
     Edit_Ticket->setObjectName(QStringLiteral("Edit_Ticket"));
-    Edit_Ticket->setMaxLength(12);
+    // longer than a code: a misread code is refused whole, never cut to twelve
+    Edit_Ticket->setMaxLength(32);
     Edit_Ticket->setMinimumWidth(Edit_Ticket->fontMetrics().horizontalAdvance(QStringLiteral("0000000000000")) + 16);
     row->addWidget(Edit_Ticket);
     row->addWidget(new QLabel(QStringLiteral("登记数量"), entry));

@@ -251,16 +251,3 @@ INSERT INTO TMfrTimeWork (ItemCode, BillCode, StyleCode, ProcessCode, Qty, UnitP
 INSERT INTO TSysSerial (SerialGroup, SerialValue) VALUES ('TMfrPieceWorkItemCode', 253)
   ON CONFLICT (SerialGroup) DO UPDATE SET SerialValue =
     CASE WHEN excluded.SerialValue > TSysSerial.SerialValue THEN excluded.SerialValue ELSE TSysSerial.SerialValue END;
--- The registration and summary windows in the production menu.
-INSERT INTO TSysModule (ModuleID, ModuleName, ModuleType, UnitName) VALUES
-  (504, '计件手工登记', '0', 'TMfrPieceWorkRegByManualForm'),
-  (505, '计时登记', '0', 'TMfrTimeWorkRegForm'),
-  (506, '工人做工统计', '0', 'TWorkSumByEmployeeForm'),
-  (507, '工人做工按生产单工序统计', '0', 'TWorkSumByEmployeeBillProcessForm'),
-  (508, '工人做工按扎号跟踪', '0', 'TPieceWorkDetailEmployeeForm');
-INSERT INTO TSysMenu (MenuCode, MenuCaption, ModuleID, ParentMenuCode, Stopped, MenuCaption1) VALUES
-  ('504', '计件手工登记', 504, '5', 0, '504 计件手工登记'),
-  ('505', '计时登记', 505, '5', 0, '505 计时登记'),
-  ('506', '工人做工统计', 506, '5', 0, '506 工人做工统计'),
-  ('507', '工人做工按生产单工序统计', 507, '5', 0, '507 工人做工按生产单工序统计'),
-  ('508', '工人做工按扎号跟踪', 508, '5', 0, '508 工人做工按扎号跟踪');

@@ -22,6 +22,8 @@
 #include <QRandomGenerator>
 #include <QSet>
 #include <QTabWidget>
+#include <QSemaphore>
+#include <QThread>
 #include <QtTest>
 
 using namespace qorvan;
@@ -305,6 +307,37 @@ private slots:
                  1);
         // the other rows of the loser are stored
         QCOMPARE(m.rows(QStringLiteral("TMfrPieceWork"), QStringLiteral("EmployeeCode = 'E1'")), 2);
+    }
+
+    // The other workstation's save lands between this one's check and its
+    // insert: the unique index refuses ours, the save tries again without
+    // that ticket, and the ticket stays registered once.
+    void sameTicketRace()
+    {
+        RecordingSink sink;
+        auto f = ticketWindow(QStringLiteral("E1"));
+        for (const char *c : {"101001", "101002"})
+            f->Scanner->submit(QString::fromLatin1(c));
+        QSemaphore inserted;
+        const db::ConnectionInfo info = m.testDb->info();
+        QThread *other = QThread::create([&inserted, info] {
+            db::Database conn(info);
+            conn.begin();
+            conn.exec(QStringLiteral("INSERT INTO TMfrPieceWork (ItemCode, SysBundleNo, ProcessCode, EmployeeCode, RegisterDate)"
+                                     " VALUES ('OTHER', '000000101', '002', 'E2', '2026-12-13')"));
+            inserted.release();
+            QThread::msleep(400);
+            conn.commit();
+        });
+        other->start();
+        inserted.acquire();
+        f->Action_Save->trigger();
+        other->wait();
+        delete other;
+        QCOMPARE(sink.last(), QStringLiteral("工票条码000000101002已经被登记过！"));
+        QCOMPARE(m.rows(QStringLiteral("TMfrPieceWork"), QStringLiteral("SysBundleNo = '000000101' AND ProcessCode = '002'")), 1);
+        QCOMPARE(m.rows(QStringLiteral("TMfrPieceWork"), QStringLiteral("ItemCode = 'OTHER'")), 1);
+        QCOMPARE(m.rows(QStringLiteral("TMfrPieceWork"), QStringLiteral("EmployeeCode = 'E1'")), 1);
     }
 
     // Switching the employee or the day with unsaved rows asks first.
