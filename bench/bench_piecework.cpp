@@ -19,7 +19,8 @@ using namespace qorvan;
 
 namespace {
 
-constexpr qint64 kStored = 10'000'000;   // stored piece-work rows
+// stored piece-work rows; QORVAN_BENCH_ROWS sets fewer for a quick look
+const qint64 kStored = qEnvironmentVariableIsSet("QORVAN_BENCH_ROWS") ? qEnvironmentVariable("QORVAN_BENCH_ROWS").toLongLong() : 10'000'000;
 constexpr int kProcesses = 20;           // per bundle: 500,000 bundles worked on
 constexpr int kFresh = 4000;             // bundles cut but not yet worked on
 constexpr int kScans = 200;              // one employee's day
@@ -68,9 +69,9 @@ void storeWork(db::Database &db)
                                      " CAST(101 + n % 20 AS VARCHAR(3)), 'SC1', 'ST1', 20, 20, 0.5,"
                                      " 'E' || CAST(n % 300 AS VARCHAR(4)), 'W1', '2026-12-01'"
                                      " FROM (SELECT ? + a.i + 10 * b.i + 100 * c.i + 1000 * e.i + 10000 * f.i + 100000 * g.i AS n"
-                                     " FROM d a, d b, d c, d e, d f, d g) x"),
-                {from});
-        fprintf(stderr, "\r%lld rows stored (%.1f s a million)   ", (long long)(from + kChunk), t.elapsed() / 1000.0);
+                                     " FROM d a, d b, d c, d e, d f, d g) x WHERE n < ?"),
+                {from, kStored});
+        fprintf(stderr, "\r%lld rows stored (%.1f s a million)   ", (long long)std::min(kStored, from + kChunk), t.elapsed() / 1000.0);
     }
     fprintf(stderr, "\n");
     db.exec(QStringLiteral("CREATE UNIQUE INDEX UX_TMfrPieceWork_Ticket ON TMfrPieceWork (SysBundleNo, ProcessCode)"
@@ -129,6 +130,17 @@ int main(int argc, char **argv)
         return 1;
     }
 
+    // the same two queries through the data layer, without the window
+    int known = 0;
+    const double layer = bench::bestMs(5, [&] {
+        for (const QString &c : codes(round++)) {
+            known += production::TicketRegistered(db, c.left(9), c.mid(9)) ? 0 : 1;
+            known += production::LookUpTicket(db, c.left(9), c.mid(9)) ? 1 : 0;
+        }
+    });
+    if (known != 10 * kScans)
+        return 1;
+
     production::TMfrPieceWorkRegByTicketForm f;
     f.setAttribute(Qt::WA_DeleteOnClose, false);
     f.show();
@@ -174,6 +186,7 @@ int main(int argc, char **argv)
     }
     bench::printRatio(QStringLiteral("one scan with %1 million rows stored").arg(kStored / 1'000'000), ours / kScans, bare / kScans,
                       QStringLiteral("%1 ms a scan").arg(ours / kScans, 0, 'f', 3));
+    bench::printRatio(QStringLiteral("the queries of a scan through the data layer"), layer / kScans, bare / kScans);
     bench::printRatio(QStringLiteral("saving %1 scanned rows").arg(kScans), save, bareSave);
     setMessageSink(nullptr);
     return 0;

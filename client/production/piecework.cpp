@@ -20,6 +20,7 @@
 #include <QDoubleValidator>
 #include <QFormLayout>
 #include <QGroupBox>
+#include <QHeaderView>
 #include <QHBoxLayout>
 #include <QIntValidator>
 #include <QLabel>
@@ -27,6 +28,7 @@
 #include <QListWidget>
 #include <QSignalBlocker>
 #include <QSplitter>
+#include <QTableView>
 #include <QTime>
 #include <QToolBar>
 #include <QToolButton>
@@ -190,6 +192,8 @@ TMfrWorkRegForm::TMfrWorkRegForm(QWidget *parent) : TBaseForm(parent)
     DBGrid_Work->setObjectName(QStringLiteral("DBGrid_Work"));
     DBGrid_Work->setModel(DataSource_Work);
     DBGrid_Work->setEditable(false);
+    // no row numbers: measuring them anew for each scanned row costs more than the scan
+    DBGrid_Work->view()->verticalHeader()->hide();
     rv->addWidget(DBGrid_Work, 1);
     split->setStretchFactor(1, 3);
     split->setSizes({300, 700});   // the rows with their amounts want the room
@@ -409,7 +413,11 @@ int TMfrWorkRegForm::quantityTyped(int most) const
 void TMfrWorkRegForm::notice(const QString &text, bool refused)
 {
     Label_Notice->setText(text);
-    Label_Notice->setStyleSheet(refused ? QStringLiteral("color: #c00000; font-weight: bold;") : QString());
+    // restyling is costly: only when the kind of notice changes
+    if (Label_Notice->property("refused").toBool() != refused) {
+        Label_Notice->setProperty("refused", refused);
+        Label_Notice->setStyleSheet(refused ? QStringLiteral("color: #c00000; font-weight: bold;") : QString());
+    }
 }
 
 void TMfrWorkRegForm::numberNewRows()
