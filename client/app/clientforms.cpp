@@ -26,7 +26,7 @@ const Area kAreas[] = {
     {production::registerForms, nullptr},
     {schedule::registerForms, nullptr},
     {sales::registerForms, nullptr},
-    {attendance::registerForms, nullptr},
+    {attendance::registerForms, attendance::registerProcedures},
     {payroll::registerForms, nullptr},
 };
 
