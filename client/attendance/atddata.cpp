@@ -1,8 +1,12 @@
 #include "atddata.h"
 #include "attendance.h"
 #include "db/dataset.h"
+#include "db/drivererror.h"
 #include "db/procedures.h"
 #include "db/query.h"
+
+#include <QSqlError>
+#include <QSqlQuery>
 
 #include <QSet>
 #include "db/values.h"
@@ -111,20 +115,117 @@ bool resolveShift(const std::optional<QString> &rostered, const Shifts &shifts, 
 
 const QString kSelectDays = QStringLiteral("Select * From TAtdData Where AtdDate>=? And AtdDate<?");
 
-AtdDay dayFrom(const db::Query &q)
-{
-    AtdDay d;
-    d.itemCode = q.value(QStringLiteral("ItemCode")).toString();
-    d.employee = q.value(QStringLiteral("EmployeeCode")).toString();
-    d.workClass = q.value(QStringLiteral("WorkClassCode")).toString();
-    d.date = dateOf(q.value(QStringLiteral("AtdDate")));
-    for (int k = 0; k < kSlots; ++k) {
-        const QDateTime t = instantOf(q.value(SlotColumn(k)));
-        d.times[size_t(k)] = t.isValid() ? OnDay(d.date, t.time()) : QDateTime();
-        d.types[size_t(k)] = q.value(SlotTypeColumn(k)).toString();
+// Where the columns of a day row stand in a query, found once per query.
+struct DayColumns {
+    explicit DayColumns(const db::Query &q)
+    {
+        item = q.columnIndex(QStringLiteral("ItemCode"));
+        employee = q.columnIndex(QStringLiteral("EmployeeCode"));
+        workClass = q.columnIndex(QStringLiteral("WorkClassCode"));
+        date = q.columnIndex(QStringLiteral("AtdDate"));
+        for (int k = 0; k < kSlots; ++k) {
+            slot[size_t(k)] = q.columnIndex(SlotColumn(k));
+            type[size_t(k)] = q.columnIndex(SlotTypeColumn(k));
+        }
+        for (const QString &c : TotalColumns())
+            totals << q.columnIndex(c);
     }
-    d.totals = TotalsFrom([&q](const QString &c) { return q.value(c); });
-    return d;
+    AtdDay read(const db::Query &q) const
+    {
+        AtdDay d;
+        d.itemCode = q.value(item).toString();
+        d.employee = q.value(employee).toString();
+        d.workClass = q.value(workClass).toString();
+        d.date = dateOf(q.value(date));
+        for (int k = 0; k < kSlots; ++k) {
+            const QDateTime t = instantOf(q.value(slot[size_t(k)]));
+            d.times[size_t(k)] = t.isValid() ? OnDay(d.date, t.time()) : QDateTime();
+            d.types[size_t(k)] = q.value(type[size_t(k)]).toString();
+        }
+        QVariantList values;
+        for (int i : totals)
+            values << q.value(i);
+        d.totals = TotalsFrom(values);
+        return d;
+    }
+    int item, employee, workClass, date;
+    std::array<int, kSlots> slot, type;
+    QList<int> totals;
+};
+
+// A statement prepared once and run for many rows.
+class Prepared {
+public:
+    Prepared(db::Database &db, const QString &sql) : m_db(db), m_q(db.sql()), m_sql(sql)
+    {
+        if (!m_q.prepare(sql))
+            throw db::driverError(m_q.lastError(), db.engine(), sql);
+    }
+    void run(const QVariantList &binds) { exec(m_db, m_q, m_sql, binds, false); }
+    // Prepares (unless told it is) q with sql, binds and runs it; throws on failure.
+    static void exec(db::Database &db, QSqlQuery &q, const QString &sql, const QVariantList &binds, bool prepare = true)
+    {
+        if (prepare && !q.prepare(sql))
+            throw db::driverError(q.lastError(), db.engine(), sql);
+        for (int i = 0; i < binds.size(); ++i)
+            q.bindValue(i, db::toBindValue(binds[i]));
+        if (!q.exec())
+            throw db::driverError(q.lastError(), db.engine(), sql, binds);
+    }
+
+private:
+    db::Database &m_db;
+    QSqlQuery m_q;
+    QString m_sql;
+};
+
+// The windows of a shift as seconds of the day, -1 where a window is not set.
+using Windows = std::array<std::pair<int, int>, kSlots>;
+Windows windowsOf(const Shift &shift)
+{
+    Windows w;
+    for (int k = 0; k < kSlots; ++k) {
+        const ShiftPeriod &p = shift.periods[size_t(k / 2)];
+        const QTime b = k % 2 ? p.outBegin : p.inBegin, e = k % 2 ? p.outEnd : p.inEnd;
+        w[size_t(k)] = b.isValid() && e.isValid() ? std::make_pair(b.msecsSinceStartOfDay() / 1000, e.msecsSinceStartOfDay() / 1000)
+                                                  : std::make_pair(-1, -1);
+    }
+    return w;
+}
+int slotAt(const Windows &w, int secs)
+{
+    for (int k = 0; k < kSlots; ++k)
+        if (w[size_t(k)].first >= 0 && w[size_t(k)].first <= secs && secs <= w[size_t(k)].second)
+            return k;
+    return -1;
+}
+
+// The day and the second of the day of a stored instant: a date-time, or the
+// text 'YYYY-MM-DD HH:MM:SS' SQLite keeps.
+bool wallClock(const QVariant &v, QDate &day, int &secs)
+{
+    if (v.typeId() == QMetaType::QDateTime) {
+        const QDateTime t = v.toDateTime();
+        day = t.date();
+        secs = t.time().msecsSinceStartOfDay() / 1000;
+        return day.isValid();
+    }
+    const QString s = v.toString();
+    auto digits = [&s](int at, int n) {
+        int x = 0;
+        for (int i = at; i < at + n; ++i) {
+            if (i >= s.size() || !s[i].isDigit())
+                return -1;
+            x = x * 10 + s[i].digitValue();
+        }
+        return x;
+    };
+    day = QDate(digits(0, 4), digits(5, 2), digits(8, 2));
+    const int h = s.size() > 10 ? digits(11, 2) : 0, m = s.size() > 10 ? digits(14, 2) : 0, sec = s.size() > 16 ? digits(17, 2) : 0;
+    if (!day.isValid() || h < 0 || h > 23 || m < 0 || m > 59 || sec < 0 || sec > 59)
+        return false;
+    secs = h * 3600 + m * 60 + sec;
+    return true;
 }
 
 // The day rows of a range in memory, with what changed since they were read.
@@ -134,8 +235,9 @@ public:
     {
         db::Query q(db);
         q.exec(kSelectDays, {from, to});
+        const DayColumns columns(q);
         while (q.next())
-            addRow(dayFrom(q), false);
+            addRow(columns.read(q), false);
         m_shifts = LoadShifts(db);
         q.exec(QStringLiteral("Select EmployeeCode, ArrangeDate, ClassOrderCode From TAtdEmployeeArrange"
                               " Where ArrangeDate>=? And ArrangeDate<? Order By ItemCode"),
@@ -150,57 +252,71 @@ public:
     bool post(RunResult &r, const RunProgress &progress, int total)
     {
         struct Punch {
-            QString itemCode, employee, workClass, type;
-            QDateTime time;
+            QString itemCode, employee, workClass;
+            QDate day;
+            int secs;          // time of day
+            bool overnight;    // type "1": not placed
             bool posted;
         };
         std::vector<Punch> punches;
         {
-            db::Query q(m_db);
-            q.exec(QStringLiteral("Select ItemCode, EmployeeCode, WorkClassCode, AtdTime, AtdType, Posted From TAtdOriginalData"
-                                  " Where AtdTime>=? And AtdTime<? Order By AtdTime, ItemCode"),
-                   {m_from, m_to});
-            while (q.next())
-                punches.push_back({q.value(0).toString(), q.value(1).toString(), q.value(2).toString(),
-                                   q.value(4).toString(), instantOf(q.value(3)), q.value(5).toInt() != 0});
+            // many rows: read with a bare forward-only query, times taken apart by hand
+            QSqlQuery q(m_db.sql());
+            q.setForwardOnly(true);
+            Prepared::exec(m_db, q,
+                           QStringLiteral("Select ItemCode, EmployeeCode, WorkClassCode, AtdTime, AtdType, Posted From TAtdOriginalData"
+                                          " Where AtdTime>=? And AtdTime<? Order By EmployeeCode, AtdTime"),
+                           {m_from, m_to});
+            while (q.next()) {
+                Punch p{q.value(0).toString(), q.value(1).toString(), q.value(2).toString(), {}, 0,
+                        q.value(4).toString() == QLatin1String("1"), q.value(5).toInt() != 0};
+                if (wallClock(q.value(3), p.day, p.secs))
+                    punches.push_back(std::move(p));
+            }
         }
         r.punches = int(punches.size());
-        QSet<QString> reported, rebuilt;
         std::vector<char> placed(punches.size(), 0);
-        for (size_t i = 0; i < punches.size(); ++i) {
-            const Punch &p = punches[i];
-            const QDate day = p.time.date();
-            const QString key = dayKey(p.employee, day);
-            const auto rostered = m_roster.constFind(key);
-            const Shift *shift = nullptr;
+        QHash<QString, Windows> windows;
+        for (size_t i = 0, next = 0; i < punches.size(); i = next) {
+            const Punch &first = punches[i];
+            next = i + 1;
+            while (next < punches.size() && punches[next].day == first.day && punches[next].employee == first.employee)
+                ++next;
+            // one employee's day: its punches are placed afresh, so that
+            // posting again after a roster change puts them right
+            const auto rostered = m_roster.constFind(dayKey(first.employee, first.day));
             if (rostered == m_roster.cend() || rostered->isEmpty()) {
-                if (!reported.contains(key)) {
-                    reported.insert(key);
-                    r.errors << p.employee + QLatin1Char(' ') + day.toString(Qt::ISODate) + QLatin1Char(' ') + kNoRoster;
-                }
-            } else if (const auto it = m_shifts.constFind(*rostered); it == m_shifts.cend()) {
-                if (!reported.contains(key)) {
-                    reported.insert(key);
-                    r.errors << *rostered + kNoShift;
-                }
-            } else {
-                shift = &*it;
+                r.errors << first.employee + QLatin1Char(' ') + first.day.toString(Qt::ISODate) + QLatin1Char(' ') + kNoRoster;
+                continue;
             }
-            if (shift) {
-                AtdDay &row = rowFor(p.employee, p.workClass, day);
-                if (!rebuilt.contains(key)) {
-                    // placed afresh from every punch of the day
-                    rebuilt.insert(key);
-                    row.times.fill(QDateTime());
-                }
-                const int slot = p.type == QLatin1String("1") ? -1 : SlotOf(*shift, day, p.time);
-                if (slot >= 0) {
-                    PlacePunch(row, slot, p.time);
-                    placed[i] = 1;
-                    ++r.placed;
-                }
+            const auto shift = m_shifts.constFind(*rostered);
+            if (shift == m_shifts.cend()) {
+                r.errors << *rostered + kNoShift;
+                continue;
             }
-            if (progress && (i % 2000 == 1999) && !progress(int(i) + 1, total))
+            auto w = windows.find(*rostered);
+            if (w == windows.end())
+                w = windows.insert(*rostered, windowsOf(*shift));
+            std::array<int, kSlots> best;
+            best.fill(-1);
+            for (size_t k = i; k < next; ++k) {
+                const Punch &p = punches[k];
+                const int slot = p.overnight ? -1 : slotAt(*w, p.secs);
+                if (slot < 0)
+                    continue;
+                int &b = best[size_t(slot)];
+                // first clock-in, last clock-out
+                if (b < 0 || (slot % 2 == 0 ? p.secs < b : p.secs > b))
+                    b = p.secs;
+                placed[k] = 1;
+                ++r.placed;
+            }
+            AtdDay &row = rowFor(first.employee, first.workClass, first.day);
+            for (int k = 0; k < kSlots; ++k)
+                row.times[size_t(k)] = best[size_t(k)] < 0
+                    ? QDateTime()
+                    : OnDay(first.day, QTime::fromMSecsSinceStartOfDay(best[size_t(k)] * 1000));
+            if (progress && next / 2000 != i / 2000 && !progress(int(next), total))
                 return false;
         }
         // Posted follows placement; most punches of a first posting change,
@@ -209,16 +325,16 @@ public:
         for (size_t i = 0; i < punches.size(); ++i)
             if (bool(placed[i]) != punches[i].posted)
                 changed.push_back(i);
-        const QString mark = QStringLiteral("Update TAtdOriginalData Set Posted=? Where ItemCode=?");
+        Prepared mark(m_db, QStringLiteral("Update TAtdOriginalData Set Posted=? Where ItemCode=?"));
         if (changed.size() > 200 && changed.size() * 4 > punches.size()) {
             m_db.exec(QStringLiteral("Update TAtdOriginalData Set Posted=1 Where AtdTime>=? And AtdTime<? And Posted=0"),
                       {m_from, m_to});
             for (size_t i = 0; i < punches.size(); ++i)
                 if (!placed[i])
-                    m_db.exec(mark, {0, punches[i].itemCode});
+                    mark.run({0, punches[i].itemCode});
         } else {
             for (size_t i : changed)
-                m_db.exec(mark, {int(placed[i]), punches[i].itemCode});
+                mark.run({int(placed[i]), punches[i].itemCode});
         }
         return true;
     }
@@ -295,10 +411,11 @@ public:
         for (int k = 0; k < kSlots; ++k)
             sets << SlotColumn(k);
         sets << TotalColumns();
-        const QString insert = QStringLiteral("Insert Into TAtdData (ItemCode, ") + (cols + sets).join(QStringLiteral(", "))
-            + QStringLiteral(") Values (?") + QStringLiteral(", ?").repeated(int(cols.size() + sets.size())) + QStringLiteral(")");
-        const QString update = QStringLiteral("Update TAtdData Set ") + sets.join(QStringLiteral("=?, "))
-            + QStringLiteral("=? Where ItemCode=?");
+        Prepared insert(m_db, QStringLiteral("Insert Into TAtdData (ItemCode, ") + (cols + sets).join(QStringLiteral(", "))
+                                  + QStringLiteral(") Values (?") + QStringLiteral(", ?").repeated(int(cols.size() + sets.size()))
+                                  + QStringLiteral(")"));
+        Prepared update(m_db, QStringLiteral("Update TAtdData Set ") + sets.join(QStringLiteral("=?, "))
+                                  + QStringLiteral("=? Where ItemCode=?"));
         for (size_t i = 0; i < m_rows.size(); ++i) {
             AtdDay &d = m_rows[i];
             QVariantList values;
@@ -307,10 +424,10 @@ public:
             values << TotalValues(d.totals);
             if (d.itemCode.isEmpty()) {
                 d.itemCode = QString::number(next++);
-                m_db.exec(insert, QVariantList{d.itemCode, d.employee, d.workClass, d.date} + values);
+                insert.run(QVariantList{d.itemCode, d.employee, d.workClass, d.date} + values);
                 ++r.inserted;
             } else if (d.times != m_loaded[i].times || !(d.totals == m_loaded[i].totals)) {
-                m_db.exec(update, values + QVariantList{d.itemCode});
+                update.run(values + QVariantList{d.itemCode});
                 ++r.updated;
             }
         }
@@ -397,11 +514,10 @@ QVariantList TotalValues(const AtdTotals &t)
             t.publicHolidayOverTime, t.attendDays};
 }
 
-AtdTotals TotalsFrom(const std::function<QVariant(const QString &)> &value)
+AtdTotals TotalsFrom(const QVariantList &values)
 {
-    const QStringList &c = TotalColumns();
-    auto i = [&](int n) { return value(c[n]).toInt(); };
-    auto f = [&](int n) { return value(c[n]).toDouble(); };
+    auto i = [&](int n) { return values.value(n).toInt(); };
+    auto f = [&](int n) { return values.value(n).toDouble(); };
     AtdTotals t;
     t.beLateTime = i(0);
     t.beLateCount = i(1);
@@ -581,24 +697,6 @@ AtdTotals ComputeDay(const AtdDay &day, const DayContext &cx)
     return t;
 }
 
-int SlotOf(const Shift &shift, const QDate &day, const QDateTime &t)
-{
-    for (int k = 0; k < kSlots; ++k) {
-        const ShiftPeriod &p = shift.periods[size_t(k / 2)];
-        const QDateTime begin = OnDay(day, k % 2 ? p.outBegin : p.inBegin), end = OnDay(day, k % 2 ? p.outEnd : p.inEnd);
-        if (begin.isValid() && end.isValid() && begin <= t && t <= end)
-            return k;
-    }
-    return -1;
-}
-
-void PlacePunch(AtdDay &day, int slot, const QDateTime &t)
-{
-    QDateTime &s = day.times[size_t(slot)];
-    if (!s.isValid() || (slot % 2 == 0 ? t < s : t > s))
-        s = t;
-}
-
 // ---- database ---------------------------------------------------------------
 
 RunResult PostPunches(db::Database &db, const QDate &from, const QDate &to, const RunProgress &progress)
@@ -710,8 +808,9 @@ QList<AtdDay> LoadAtdDays(db::Database &db, const QDate &from, const QDate &to, 
         q.exec(kSelectDays + QStringLiteral(" Order By EmployeeCode, AtdDate"), {from, to});
     else
         q.exec(kSelectDays + QStringLiteral(" And EmployeeCode=? Order By AtdDate"), {from, to, employee});
+    const DayColumns columns(q);
     while (q.next())
-        days << dayFrom(q);
+        days << columns.read(q);
     return days;
 }
 

@@ -60,7 +60,7 @@ struct AtdTotals {
 // The computed columns in table order, and their values.
 const QStringList &TotalColumns();
 QVariantList TotalValues(const AtdTotals &t);
-AtdTotals TotalsFrom(const std::function<QVariant(const QString &)> &value);
+AtdTotals TotalsFrom(const QVariantList &values);   // in the order of TotalColumns
 
 struct AtdDay {
     QString itemCode;                  // empty until stored
@@ -97,12 +97,6 @@ struct DayContext {
     QList<TimeSpan> plans;
 };
 AtdTotals ComputeDay(const AtdDay &day, const DayContext &cx);
-
-// The slot whose window takes t on day (order 1-in, 1-out, 2-in …), or -1.
-int SlotOf(const Shift &shift, const QDate &day, const QDateTime &t);
-// Puts t into slot: a clock-in keeps the first punch, so that a double swipe
-// does not make anyone late; a clock-out keeps the last.
-void PlacePunch(AtdDay &day, int slot, const QDateTime &t);
 
 // ---- database ---------------------------------------------------------------
 
