@@ -1,8 +1,8 @@
 #pragma once
 // Posting punches into daily attendance rows and computing those rows.
-// The rules live in pure functions over plain values (ComputeDay, SlotOf,
-// PlacePunch); the database functions only load their inputs and write
-// their outputs, so that computing a month from preloaded data and
+// The rules live in pure functions over plain values (ComputeDay and its
+// helpers); the database functions only load their inputs and write their
+// outputs, so that computing a month from preloaded data and
 // computing one row with its own queries cannot differ.
 #include "db/database.h"
 

@@ -1,6 +1,7 @@
 #include "attendance.h"
 #include "formregistry.h"
 #include "leave.h"
+#include "postforms.h"
 #include "rosters.h"
 #include "shifts.h"
 
@@ -16,6 +17,8 @@ void registerForms()
     RegisterForm<TAtdOverTimePlanListForm>(QStringLiteral("TAtdOverTimePlanListForm"));
     RegisterForm<TAtdOverTimePlanEditForm>(QStringLiteral("TAtdOverTimePlanEditForm"));
     RegisterForm<TAtdHolidayForm>(QStringLiteral("TAtdHolidayForm"));
+    RegisterForm<TAtdOriginalDataPostForm>(QStringLiteral("TAtdOriginalDataPostForm"));
+    RegisterForm<TAtdDataEditForm>(QStringLiteral("TAtdDataEditForm"));
 }
 
 } // namespace qorvan::attendance
