@@ -2,6 +2,7 @@
 #include "formregistry.h"
 #include "leave.h"
 #include "postforms.h"
+#include "punchforms.h"
 #include "rosters.h"
 #include "shifts.h"
 
@@ -19,6 +20,10 @@ void registerForms()
     RegisterForm<TAtdHolidayForm>(QStringLiteral("TAtdHolidayForm"));
     RegisterForm<TAtdOriginalDataPostForm>(QStringLiteral("TAtdOriginalDataPostForm"));
     RegisterForm<TAtdDataEditForm>(QStringLiteral("TAtdDataEditForm"));
+    RegisterForm<TAtdReceiveOriginalDataForm>(QStringLiteral("TAtdReceiveOriginalDataForm"));
+    RegisterForm<TAtdOriginalDataEditForm>(QStringLiteral("TAtdOriginalDataEditForm"));
+    RegisterForm<TAtdDataInputForm>(QStringLiteral("TAtdDataInputForm"));
+    RegisterForm<TAtdDeviceForm>(QStringLiteral("TAtdDeviceForm"));
 }
 
 } // namespace qorvan::attendance

@@ -51,6 +51,60 @@ QString weekdayColumn(const db::Dialect &d, QVariantList &binds)
     return sql + QStringLiteral(" End As Weekday");
 }
 
+// The day rows: slots shown and typed as "HH:NN" on the row's date; an
+// edited row red, Saturdays and Sundays grey.
+class AtdRowsModel : public db::DataSetModel {
+public:
+    using db::DataSetModel::DataSetModel;
+    QVariant data(const QModelIndex &index, int role) const override
+    {
+        const int slot = slotOf(index);
+        if (slot >= 0 && (role == Qt::DisplayRole || role == Qt::EditRole)) {
+            const QVariant v = dataSet()->valueAt(index.row(), fieldOfColumn(index.column()));
+            return v.isNull() ? QString() : v.toDateTime().toString(QStringLiteral("HH:mm"));
+        }
+        if (role == Qt::BackgroundRole || role == Qt::ForegroundRole) {
+            const bool modified = dataSet()->valueAt(index.row(), QStringLiteral("Modified")).toInt() == 1;
+            const QString day = dataSet()->valueAt(index.row(), QStringLiteral("Weekday")).toString();
+            if (modified || day == QLatin1String("六") || day == QLatin1String("日")) {
+                if (role == Qt::ForegroundRole)
+                    return QColor(Qt::white);
+                return modified ? QColor(Qt::red) : QColor(Qt::gray);
+            }
+        }
+        return db::DataSetModel::data(index, role);
+    }
+    bool setData(const QModelIndex &index, const QVariant &value, int role) override
+    {
+        const int slot = slotOf(index);
+        if (slot < 0 || role != Qt::EditRole)
+            return db::DataSetModel::setData(index, value, role);
+        const QString text = value.toString().trimmed();
+        if (text.isEmpty())
+            return db::DataSetModel::setData(index, QVariant(), role);
+        QTime t = QTime::fromString(text, QStringLiteral("H:mm"));
+        if (!t.isValid())
+            t = QTime::fromString(text, QStringLiteral("H:mm:ss"));
+        if (!t.isValid())
+            return false;
+        const QDate day = dataSet()->valueAt(index.row(), QStringLiteral("AtdDate")).toDate();
+        return db::DataSetModel::setData(index, QDateTime(day, t).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")), role);
+    }
+
+private:
+    int slotOf(const QModelIndex &index) const
+    {
+        const int field = fieldOfColumn(index.column());
+        if (field < 0)
+            return -1;
+        const QString name = dataSet()->field(field).name;
+        for (int k = 0; k < kSlots; ++k)
+            if (name.compare(SlotColumn(k), Qt::CaseInsensitive) == 0)
+                return k;
+        return -1;
+    }
+};
+
 } // namespace
 
 // ------------------------------------------------------------ TRunPanel
@@ -230,13 +284,13 @@ TAtdDataEditForm::TAtdDataEditForm(QWidget *parent) : TBaseDBForm(parent)
                              {QStringLiteral("WorkClassCode"), QStringLiteral("班组"), 50, -1, true}});
     QueryH = new db::DataSet(this);
     QueryH->addField(QStringLiteral("Modified"), QMetaType::Int);
-    m_rows = new db::DataSetModel(QueryH, this);
+    m_rows = new AtdRowsModel(QueryH, this);
     QList<db::ColumnDef> cols{{QStringLiteral("AtdDate"), QStringLiteral("考勤日期"), 90, -1, true},
                               {QStringLiteral("Weekday"), QStringLiteral("星期"), 40, -1, true}};
     const QStringList periods{QStringLiteral("时段一"), QStringLiteral("时段二"), QStringLiteral("时段三"), QStringLiteral("时段四")};
     for (int k = 0; k < kSlots; ++k) {
         const QString title = periods[k / 2] + (k % 2 ? QStringLiteral("|下班") : QStringLiteral("|上班"));
-        cols << db::ColumnDef{SlotColumn(k), title + QStringLiteral("|时间"), 130};
+        cols << db::ColumnDef{SlotColumn(k), title + QStringLiteral("|时间"), 60};
         cols << db::ColumnDef{SlotTypeColumn(k), title + QStringLiteral("|类型"), 36};
     }
     const QStringList titles{QStringLiteral("迟到|时间|分钟"),   QStringLiteral("迟到|次数|次"),     QStringLiteral("早退|时间|分钟"),
@@ -247,6 +301,8 @@ TAtdDataEditForm::TAtdDataEditForm(QWidget *parent) : TBaseDBForm(parent)
                              QStringLiteral("加班时间|公假|小时"), QStringLiteral("出勤天数|天")};
     for (int i = 0; i < TotalColumns().size(); ++i)
         cols << db::ColumnDef{TotalColumns()[i], titles[i], 70, -1, true};
+    for (db::ColumnDef &c : cols)
+        c.caption.replace(QLatin1Char('|'), QLatin1Char('\n'));   // titles of several lines
     m_rows->setColumns(cols);
 
     auto *split = new QSplitter(this);

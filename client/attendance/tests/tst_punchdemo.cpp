@@ -84,6 +84,7 @@ void TestPunchDemo::windowsShowTheMonth()
     p.DateEdit_To->setDate(QDate(2026, 12, 9));
     p.query();
     QVERIFY(p.QueryH->rowCount() > 300);
+    p.resize(1000, 600);
     test::shot(&p, QStringLiteral("punch-post"));
 
     TAtdDataEditForm e;
@@ -94,6 +95,7 @@ void TestPunchDemo::windowsShowTheMonth()
     QVERIFY(e.QueryEmployee->rowCount() > 100);
     QVERIFY(e.QueryEmployee->locate(QStringLiteral("EmployeeCode"), QStringLiteral("E0002")));
     QCOMPARE(e.QueryH->rowCount(), 9);   // December 1-12 without the weekends cutting rests
+    e.resize(1300, 640);
     test::shot(&e, QStringLiteral("attendance-calc"));
     QVERIFY(sink.texts.isEmpty());
 }
