@@ -1,5 +1,6 @@
 #include "postforms.h"
 #include "common.h"
+#include "atdwidgets.h"
 #include "db/dataset.h"
 #include "db/datasetmodel.h"
 #include "db/procedures.h"
@@ -26,15 +27,6 @@ namespace qorvan::attendance {
 namespace {
 
 const QString kInvalidMonth = QStringLiteral("月份无效！");
-const QString kSaveFailed = QStringLiteral("保存失败！\r错误提示是：");
-
-QAction *toolAction(QToolBar *bar, QObject *owner, const char *name, const QString &text)
-{
-    auto *a = new QAction(text, owner);
-    a->setObjectName(QLatin1String(name));
-    bar->addAction(a);
-    return a;
-}
 
 QLabel *label(const QString &text, QWidget *parent) { return new QLabel(text, parent); }
 
@@ -167,9 +159,9 @@ TAtdOriginalDataPostForm::TAtdOriginalDataPostForm(QWidget *parent) : TBaseDBFor
     resize(900, 560);
     auto *layout = new QVBoxLayout(this);
     auto *bar = new QToolBar(this);
-    Action_Query = toolAction(bar, this, "Action_Query", QStringLiteral("查询"));
-    Action_Post = toolAction(bar, this, "Action_Post", QStringLiteral("登帐"));
-    Action_Close = toolAction(bar, this, "Action_Close", QStringLiteral("关闭"));
+    Action_Query = ToolAction(bar, this, "Action_Query", QStringLiteral("查询"));
+    Action_Post = ToolAction(bar, this, "Action_Post", QStringLiteral("登帐"));
+    Action_Close = ToolAction(bar, this, "Action_Close", QStringLiteral("关闭"));
     layout->addWidget(bar);
     auto *header = new QHBoxLayout;
     DateEdit_From = new QDateEdit(QDate::currentDate(), this);
@@ -254,13 +246,13 @@ TAtdDataEditForm::TAtdDataEditForm(QWidget *parent) : TBaseDBForm(parent)
     resize(1180, 620);
     auto *layout = new QVBoxLayout(this);
     auto *bar = new QToolBar(this);
-    Action_Query = toolAction(bar, this, "Action_Query", QStringLiteral("查询"));
-    Action_Calc = toolAction(bar, this, "Action_Calc", QStringLiteral("计算"));
-    Action_CalcAll = toolAction(bar, this, "Action_CalcAll", QStringLiteral("计算全部"));
-    Action_Save = toolAction(bar, this, "Action_Save", QStringLiteral("保存"));
-    Action_Cancel = toolAction(bar, this, "Action_Cancel", QStringLiteral("取消"));
-    Action_Sum = toolAction(bar, this, "Action_Sum", QStringLiteral("汇总考勤"));
-    Action_Close = toolAction(bar, this, "Action_Close", QStringLiteral("关闭"));
+    Action_Query = ToolAction(bar, this, "Action_Query", QStringLiteral("查询"));
+    Action_Calc = ToolAction(bar, this, "Action_Calc", QStringLiteral("计算"));
+    Action_CalcAll = ToolAction(bar, this, "Action_CalcAll", QStringLiteral("计算全部"));
+    Action_Save = ToolAction(bar, this, "Action_Save", QStringLiteral("保存"));
+    Action_Cancel = ToolAction(bar, this, "Action_Cancel", QStringLiteral("取消"));
+    Action_Sum = ToolAction(bar, this, "Action_Sum", QStringLiteral("汇总考勤"));
+    Action_Close = ToolAction(bar, this, "Action_Close", QStringLiteral("关闭"));
     layout->addWidget(bar);
     auto *header = new QHBoxLayout;
     Edit_Month = new QLineEdit(this);
@@ -375,8 +367,7 @@ void TAtdDataEditForm::filterWorkClass()
     if (!QueryEmployee->isOpen())
         return;
     const QString code = ComboBox_WorkClass->currentData().toString();
-    QueryEmployee->setFilter(code.isEmpty() ? QString()
-                                            : QStringLiteral("WorkClassCode='%1'").arg(QString(code).replace(QLatin1Char('\''), QStringLiteral("''"))));
+    QueryEmployee->setFilter(code.isEmpty() ? QString() : CodeFilter(QStringLiteral("WorkClassCode"), code));
     showEmployee();
 }
 
@@ -386,7 +377,7 @@ void TAtdDataEditForm::showEmployee()
         return;
     QueryH->checkBrowseMode();
     const QString code = QueryEmployee->isEmpty() ? QString() : QueryEmployee->value(QStringLiteral("EmployeeCode")).toString();
-    QueryH->setFilter(QStringLiteral("EmployeeCode='%1'").arg(QString(code).replace(QLatin1Char('\''), QStringLiteral("''"))));
+    QueryH->setFilter(CodeFilter(QStringLiteral("EmployeeCode"), code));
 }
 
 void TAtdDataEditForm::calc()
@@ -463,29 +454,9 @@ void TAtdDataEditForm::calcAll()
     ShowRunResult(QStringLiteral("计算"), r);
 }
 
-bool TAtdDataEditForm::save()
-{
-    RequireRight(this, Right::Alter, QStringLiteral("保存"));
-    if (!QueryH->isOpen())
-        return false;
-    QueryH->checkBrowseMode();
-    try {
-        QueryH->applyUpdates();
-    } catch (const db::DbError &e) {
-        ShowError(kSaveFailed, e, m_rows);
-        return false;
-    }
-    return true;
-}
+bool TAtdDataEditForm::save() { return SaveRows(this, *QueryH, m_rows); }
 
-void TAtdDataEditForm::cancel()
-{
-    if (!QueryH->isOpen())
-        return;
-    if (QueryH->state() != db::DataSet::State::Browse)
-        QueryH->cancel();
-    QueryH->cancelUpdates();
-}
+void TAtdDataEditForm::cancel() { CancelRows(*QueryH); }
 
 void TAtdDataEditForm::sum()
 {

@@ -1,5 +1,6 @@
 #include "punchforms.h"
 #include "atddata.h"
+#include "atdwidgets.h"
 #include "db/dataset.h"
 #include "db/datasetmodel.h"
 #include "db/procedures.h"
@@ -35,14 +36,6 @@ const QString kSaveFailed = QStringLiteral("保存失败！\r错误提示是："
 const QStringList kTypes{QStringLiteral("0：正常班"), QStringLiteral("1：通宵班"), QStringLiteral("2：允许迟到"),
                          QStringLiteral("3：允许早退"), QStringLiteral("4：直落班")};
 
-QAction *toolAction(QToolBar *bar, QObject *owner, const char *name, const QString &text)
-{
-    auto *a = new QAction(text, owner);
-    a->setObjectName(QLatin1String(name));
-    bar->addAction(a);
-    return a;
-}
-
 QComboBox *typeList(QWidget *parent, const char *name)
 {
     auto *c = new QComboBox(parent);
@@ -50,12 +43,6 @@ QComboBox *typeList(QWidget *parent, const char *name)
     for (int i = 0; i < kTypes.size(); ++i)
         c->addItem(kTypes[i], QString::number(i));
     return c;
-}
-
-// A client filter naming one code; the code's quotes doubled for our parser.
-QString codeFilter(const QString &field, const QString &code)
-{
-    return field + QStringLiteral("='") + QString(code).replace(QLatin1Char('\''), QStringLiteral("''")) + QLatin1Char('\'');
 }
 
 QString nextItemCode(db::Database &db, const QString &group) { return QString::number(db::nextSerial(db, group)); }
@@ -250,10 +237,10 @@ TAtdOriginalDataEditForm::TAtdOriginalDataEditForm(QWidget *parent) : TBaseDBFor
     resize(980, 560);
     auto *layout = new QVBoxLayout(this);
     auto *bar = new QToolBar(this);
-    Action_Query = toolAction(bar, this, "Action_Query", QStringLiteral("查询"));
-    Action_Save = toolAction(bar, this, "Action_Save", QStringLiteral("保存"));
-    Action_Cancel = toolAction(bar, this, "Action_Cancel", QStringLiteral("取消"));
-    Action_Close = toolAction(bar, this, "Action_Close", QStringLiteral("关闭"));
+    Action_Query = ToolAction(bar, this, "Action_Query", QStringLiteral("查询"));
+    Action_Save = ToolAction(bar, this, "Action_Save", QStringLiteral("保存"));
+    Action_Cancel = ToolAction(bar, this, "Action_Cancel", QStringLiteral("取消"));
+    Action_Close = ToolAction(bar, this, "Action_Close", QStringLiteral("关闭"));
     layout->addWidget(bar);
     auto *header = new QHBoxLayout;
     ComboBox_WorkClass = new QComboBox(this);
@@ -299,9 +286,9 @@ TAtdOriginalDataEditForm::TAtdOriginalDataEditForm(QWidget *parent) : TBaseDBFor
     DateTimeEdit_AtdTime->setDisplayFormat(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
     ComboBox_AtdType = typeList(this, "ComboBox_AtdType");
     auto *edits = new QToolBar(this);
-    Action_Edit = toolAction(edits, this, "Action_Edit", QStringLiteral("修改(&E)"));
-    Action_Insert = toolAction(edits, this, "Action_Insert", QStringLiteral("插入(&I)"));
-    Action_Delete = toolAction(edits, this, "Action_Delete", QStringLiteral("删除(&D)"));
+    Action_Edit = ToolAction(edits, this, "Action_Edit", QStringLiteral("修改(&E)"));
+    Action_Insert = ToolAction(edits, this, "Action_Insert", QStringLiteral("插入(&I)"));
+    Action_Delete = ToolAction(edits, this, "Action_Delete", QStringLiteral("删除(&D)"));
     edit->addWidget(new QLabel(QStringLiteral("考勤时间"), this));
     edit->addWidget(DateTimeEdit_AtdTime);
     edit->addWidget(new QLabel(QStringLiteral("考勤类型"), this));
@@ -338,7 +325,7 @@ void TAtdOriginalDataEditForm::InitDataSets()
 QString TAtdOriginalDataEditForm::employeeFilter() const
 {
     const QString code = ComboBox_WorkClass->currentData().toString();
-    return code.isEmpty() ? QString() : codeFilter(QStringLiteral("WorkClassCode"), code);
+    return code.isEmpty() ? QString() : CodeFilter(QStringLiteral("WorkClassCode"), code);
 }
 
 void TAtdOriginalDataEditForm::query()
@@ -356,7 +343,7 @@ void TAtdOriginalDataEditForm::showEmployee()
         return;
     QueryH->checkBrowseMode();
     const QString code = QueryEmployee->isEmpty() ? QString() : QueryEmployee->value(QStringLiteral("EmployeeCode")).toString();
-    QueryH->setFilter(codeFilter(QStringLiteral("EmployeeCode"), code));
+    QueryH->setFilter(CodeFilter(QStringLiteral("EmployeeCode"), code));
     showPunch();
 }
 
@@ -412,29 +399,9 @@ void TAtdOriginalDataEditForm::deletePunch()
         QueryH->remove();
 }
 
-bool TAtdOriginalDataEditForm::save()
-{
-    RequireRight(this, Right::Alter, QStringLiteral("保存"));
-    if (!QueryH->isOpen())
-        return false;
-    QueryH->checkBrowseMode();
-    try {
-        QueryH->applyUpdates();
-    } catch (const db::DbError &e) {
-        ShowError(kSaveFailed, e, m_punches);
-        return false;
-    }
-    return true;
-}
+bool TAtdOriginalDataEditForm::save() { return SaveRows(this, *QueryH, m_punches); }
 
-void TAtdOriginalDataEditForm::cancel()
-{
-    if (!QueryH->isOpen())
-        return;
-    if (QueryH->state() != db::DataSet::State::Browse)
-        QueryH->cancel();
-    QueryH->cancelUpdates();
-}
+void TAtdOriginalDataEditForm::cancel() { CancelRows(*QueryH); }
 
 // ------------------------------------------------------------ batch entry
 
@@ -487,11 +454,11 @@ TAtdDataInputForm::TAtdDataInputForm(QWidget *parent) : TBaseDBForm(parent)
     resize(1100, 560);
     auto *layout = new QVBoxLayout(this);
     auto *bar = new QToolBar(this);
-    Action_Add = toolAction(bar, this, "Action_Add", QStringLiteral("添加(&A)"));
-    Action_Delete = toolAction(bar, this, "Action_Delete", QStringLiteral("删除(&D)"));
-    Action_Save = toolAction(bar, this, "Action_Save", QStringLiteral("保存"));
-    Action_Cancel = toolAction(bar, this, "Action_Cancel", QStringLiteral("取消"));
-    Action_Close = toolAction(bar, this, "Action_Close", QStringLiteral("关闭"));
+    Action_Add = ToolAction(bar, this, "Action_Add", QStringLiteral("添加(&A)"));
+    Action_Delete = ToolAction(bar, this, "Action_Delete", QStringLiteral("删除(&D)"));
+    Action_Save = ToolAction(bar, this, "Action_Save", QStringLiteral("保存"));
+    Action_Cancel = ToolAction(bar, this, "Action_Cancel", QStringLiteral("取消"));
+    Action_Close = ToolAction(bar, this, "Action_Close", QStringLiteral("关闭"));
     layout->addWidget(bar);
     auto *header = new QHBoxLayout;
     DateEdit_AtdDate = new QDateEdit(QDate::currentDate(), this);

@@ -241,7 +241,7 @@ void TestAtdData::postingAgainAfterRosterChange()
 
 void TestAtdData::postingRangeIsHalfOpen()
 {
-    for (const QString day : {QStringLiteral("2026-12-06"), QStringLiteral("2026-12-07"), QStringLiteral("2026-12-08")})
+    for (const QString &day : {QStringLiteral("2026-12-06"), QStringLiteral("2026-12-07"), QStringLiteral("2026-12-08")})
         roster(QStringLiteral("E1"), day, QStringLiteral("A"));
     punch(QStringLiteral("E1"), QStringLiteral("2026-12-06 23:00:00"));
     punch(QStringLiteral("E1"), QStringLiteral("2026-12-07 00:00:00"));
@@ -428,7 +428,7 @@ void fortnight(db::Database &db, const std::function<void(const QString &, const
     for (int d = 1; d <= 14; ++d) {
         const QDate day(2026, 12, d);
         const QString date = day.toString(Qt::ISODate);
-        for (const QString e : {QStringLiteral("E1"), QStringLiteral("E2")}) {
+        for (const QString &e : {QStringLiteral("E1"), QStringLiteral("E2")}) {
             const bool late = e == QLatin1String("E2");
             roster(e, date, day.dayOfWeek() == 7 ? QString() : late ? QStringLiteral("B") : QStringLiteral("A"));
             if (day.dayOfWeek() == 7 || (e == QLatin1String("E1") && d == 3))
