@@ -443,7 +443,7 @@ private:
             return m_rows[size_t(*it)];
         AtdDay d;
         d.employee = employee;
-        d.workClass = workClass;
+        d.workClass = workClass.left(10);   // the day row keeps ten characters
         d.date = day;
         return addRow(d, true);
     }

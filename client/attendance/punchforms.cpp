@@ -269,7 +269,8 @@ TAtdOriginalDataEditForm::TAtdOriginalDataEditForm(QWidget *parent) : TBaseDBFor
     m_punches = new db::DataSetModel(QueryH, this);
     m_punches->setColumns({Column("EmployeeCode", "员工编号", 80, true), Column("OriginalTime", "考勤原始时间", 150, true),
                            Column("AtdTime", "编辑后考勤时间", 150, true), Column("DataSource", "数据来源", 60, true),
-                           Column("AtdType", "考勤类型", 60, true), Column("Posted", "已登帐", 50, true)});
+                           Column("AtdType", "考勤类型", 60, true),
+                           db::ColumnDef{QStringLiteral("Posted"), QStringLiteral("已登帐"), 50, -1, true, true}});
     auto *split = new QSplitter(this);
     DBGridEmployee = new TDBGrid(split);
     DBGridEmployee->setModel(m_employees);

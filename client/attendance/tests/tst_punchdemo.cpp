@@ -8,8 +8,12 @@
 #include "dbgrid.h"
 #include "formfixture.h"
 #include "postforms.h"
+#include "punchforms.h"
 
+#include <QCheckBox>
 #include <QComboBox>
+#include <QLabel>
+#include <QTableWidget>
 #include <QDateEdit>
 #include <QLineEdit>
 #include <QtTest>
@@ -35,6 +39,7 @@ private slots:
     void theMonthShowsEachCase_data();
     void theMonthShowsEachCase();
     void windowsShowTheMonth();
+    void punchWindowsShowTheMonth();
 
 private:
     test::FormFixture fx;
@@ -97,6 +102,49 @@ void TestPunchDemo::windowsShowTheMonth()
     QCOMPARE(e.QueryH->rowCount(), 9);   // December 1-12 without the weekends cutting rests
     e.resize(1300, 640);
     test::shot(&e, QStringLiteral("attendance-calc"));
+    QVERIFY(sink.texts.isEmpty());
+}
+
+void TestPunchDemo::punchWindowsShowTheMonth()
+{
+    test::RecordingSink sink;
+    TAtdReceiveOriginalDataForm k;
+    k.initialize();
+    k.show();
+    k.identify(QStringLiteral("E0015"));
+    QCOMPARE(k.FieldLabels.value(QStringLiteral("EmployeeCode"))->text(), QStringLiteral("E0015"));
+    QVERIFY(!k.FieldLabels.value(QStringLiteral("EmployeeName"))->text().isEmpty());
+    test::shot(&k, QStringLiteral("punch-kiosk"));
+    fx.db().exec(QStringLiteral("DELETE FROM TAtdOriginalData WHERE AtdTime >= '2026-12-13'"));
+
+    TAtdOriginalDataEditForm e;
+    e.initialize();
+    e.show();
+    e.resize(1000, 560);
+    e.DateEdit_From->setDate(QDate(2026, 12, 1));
+    e.DateEdit_To->setDate(QDate(2026, 12, 12));
+    e.query();
+    QVERIFY(e.QueryEmployee->locate(QStringLiteral("EmployeeCode"), QStringLiteral("E0003")));
+    QVERIFY(e.QueryH->rowCount() > 30);
+    test::shot(&e, QStringLiteral("punch-editor"));
+
+    TAtdDataInputForm b;
+    b.initialize();
+    b.show();
+    b.resize(1200, 560);
+    b.DateEdit_AtdDate->setDate(QDate(2026, 12, 12));
+    for (int r = 0; r < 5; ++r)
+        b.Grid_Employees->item(r, 0)->setCheckState(Qt::Checked);
+    for (int k2 = 0; k2 < 4; ++k2)
+        b.CheckBox_Slots[k2]->setChecked(true);
+    b.add();
+    QCOMPARE(b.Rows.size(), 5);
+    test::shot(&b, QStringLiteral("batch-entry"));
+
+    TAtdDeviceForm d;
+    d.initialize();
+    d.show();
+    test::shot(&d, QStringLiteral("devices"));
     QVERIFY(sink.texts.isEmpty());
 }
 
