@@ -179,6 +179,7 @@ TAtdOriginalDataPostForm::TAtdOriginalDataPostForm(QWidget *parent) : TBaseDBFor
     header->addStretch(1);
     layout->addLayout(header);
     QueryH = new db::DataSet(this);
+    QueryH->setObjectName(QStringLiteral("QueryH"));
     m_model = new db::DataSetModel(QueryH, this);
     m_model->setColumns({{QStringLiteral("EmployeeCode"), QStringLiteral("员工编号"), 90, -1, true},
                          {QStringLiteral("EmployeeName"), QStringLiteral("员工姓名"), 90, -1, true},
@@ -270,11 +271,13 @@ TAtdDataEditForm::TAtdDataEditForm(QWidget *parent) : TBaseDBForm(parent)
     layout->addLayout(header);
 
     QueryEmployee = new db::DataSet(this);
+    QueryEmployee->setObjectName(QStringLiteral("QueryEmployee"));
     m_employees = new db::DataSetModel(QueryEmployee, this);
     m_employees->setColumns({{QStringLiteral("EmployeeCode"), QStringLiteral("员工编号"), 70, -1, true},
                              {QStringLiteral("EmployeeName"), QStringLiteral("员工姓名"), 70, -1, true},
                              {QStringLiteral("WorkClassCode"), QStringLiteral("班组"), 50, -1, true}});
     QueryH = new db::DataSet(this);
+    QueryH->setObjectName(QStringLiteral("QueryH"));
     QueryH->addField(QStringLiteral("Modified"), QMetaType::Int);
     m_rows = new AtdRowsModel(QueryH, this);
     QList<db::ColumnDef> cols{{QStringLiteral("AtdDate"), QStringLiteral("考勤日期"), 90, -1, true},

@@ -11,6 +11,7 @@
 #include "pictures.h"
 #include "rights.h"
 #include "rosters.h"
+#include "screentexts.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -262,10 +263,12 @@ TAtdOriginalDataEditForm::TAtdOriginalDataEditForm(QWidget *parent) : TBaseDBFor
     layout->addLayout(header);
 
     QueryEmployee = new db::DataSet(this);
+    QueryEmployee->setObjectName(QStringLiteral("QueryEmployee"));
     m_employees = new db::DataSetModel(QueryEmployee, this);
     m_employees->setColumns({Column("EmployeeCode", "员工编号", 70, true), Column("EmployeeName", "员工姓名", 70, true),
                              Column("WorkClassCode", "班组", 50, true)});
     QueryH = new db::DataSet(this);
+    QueryH->setObjectName(QStringLiteral("QueryH"));
     m_punches = new db::DataSetModel(QueryH, this);
     m_punches->setColumns({Column("EmployeeCode", "员工编号", 80, true), Column("OriginalTime", "考勤原始时间", 150, true),
                            Column("AtdTime", "编辑后考勤时间", 150, true), Column("DataSource", "数据来源", 60, true),
@@ -483,11 +486,17 @@ TAtdDataInputForm::TAtdDataInputForm(QWidget *parent) : TBaseDBForm(parent)
     layout->addLayout(header);
     auto *split = new QSplitter(this);
     Grid_Employees = new QTableWidget(0, 4, split);
-    Grid_Employees->setHorizontalHeaderLabels({QStringLiteral("选择"), QStringLiteral("员工编号"), QStringLiteral("员工姓名"), QStringLiteral("班组")});
+    const QString language = ScreenLanguage();
+    QStringList left{QStringLiteral("选择"), QStringLiteral("员工编号"), QStringLiteral("员工姓名"), QStringLiteral("班组")};
+    for (QString &t : left)
+        t = LocalizeText(t, language);
+    Grid_Employees->setHorizontalHeaderLabels(left);
     Grid_Rows = new QTableWidget(0, 12, split);
     QStringList titles{QStringLiteral("员工编号"), QStringLiteral("员工姓名"), QStringLiteral("考勤日期"), QStringLiteral("星期")};
     for (int k = 0; k < kSlots; ++k)
         titles << QStringLiteral("时段") + names[k / 2] + (k % 2 ? QStringLiteral("\n下班") : QStringLiteral("\n上班"));
+    for (QString &t : titles)
+        t = LocalizeText(t, language);
     Grid_Rows->setHorizontalHeaderLabels(titles);
     Grid_Rows->setEditTriggers(QAbstractItemView::NoEditTriggers);
     Grid_Rows->setSelectionBehavior(QAbstractItemView::SelectRows);
