@@ -205,7 +205,8 @@ bool TFinSettleForm::isApproved() const
 
 QString TFinSettleForm::partnerCode() const
 {
-    return ComboBox_CompanyCode->currentIndex() < 0 ? QString() : ComboBox_CompanyCode->currentData().toString();
+    const int i = ComboBox_CompanyCode->currentIndex();
+    return i < 0 ? QString() : CodeNameAt(ComboBox_CompanyCode, i).Code;
 }
 
 void TFinSettleForm::beginHeaderRow()
@@ -239,8 +240,6 @@ void TFinSettleForm::afterLocate(const QString &code)
 {
     TBaseMasterDetailDBForm::afterLocate(code);
     m_linesChanged = false;
-    // the partner is chosen once, for a bill not yet saved
-    ComboBox_CompanyCode->setEnabled(!isStoredBill() && !Edit_BillCode->text().isEmpty());
     SetCheckedState(isApproved());
 }
 
@@ -252,8 +251,9 @@ void TFinSettleForm::SetCheckedState(bool checked)
     DateTimePicker_BillDate->setEnabled(false);
     for (QComboBox *c : {ComboBox_ReceivableType, ComboBox_BalanceFashion, ComboBox_BalanceAccount})
         c->setEnabled(!checked);
-    if (checked)
-        ComboBox_CompanyCode->setEnabled(false);
+    // the partner is chosen once: for a new bill, before it takes any source bill
+    ComboBox_CompanyCode->setEnabled(!checked && !isStoredBill() && !Edit_BillCode->text().isEmpty()
+                                     && (!ClientDataSetD->isOpen() || ClientDataSetD->isEmpty()));
     for (QDoubleSpinBox *b : {Edit_Agio, Edit_SettleAmount, Edit_PaiclSum})
         b->setReadOnly(checked);
     Label_Checked->setVisible(checked);
@@ -276,9 +276,9 @@ void TFinSettleForm::newSettlement()
     Edit_BillCode->setText(nextSettleCode(TDM::connection(), Side, QDate::currentDate()));
     DateTimePicker_BillDate->setDate(QDate::currentDate());
     Edit_UserCode->setText(CurrentUser().UserCode);
-    m_loading = false;
-    ComboBox_CompanyCode->setEnabled(true);
     ComboBox_CompanyCode->setCurrentIndex(-1);
+    m_loading = false;
+    SetCheckedState(false);
 }
 
 bool TFinSettleForm::save()
@@ -413,8 +413,7 @@ void TFinSettleForm::takeBills(const QList<SourceBill> &bills)
         out << l;
     }
     setLines(out);
-    // once it has lines, the bill is for this partner
-    ComboBox_CompanyCode->setEnabled(out.isEmpty() && !isStoredBill());
+    SetCheckedState(false);
 }
 
 void TFinSettleForm::autoSum()
