@@ -64,14 +64,16 @@ void fillSummaryRow(db::DataSet &result, const AccountSide &side, int type, cons
     result.mergeChangeLog();
 }
 
+// Amounts are multiplied by 1.0: SQLite sums whole numbers as integers, and
+// the books show every amount with two decimals.
 void sum(db::Database &db, const AccountSide &side, const char *prefix, const QDate &begin, const QDate &end, db::DataSet &result)
 {
     const QDate after = end.addDays(1);
     const QString m = movement(side);
     const QString p = QString::fromLatin1(prefix);
     const QString sql =
-        QStringLiteral("SELECT s.CompanyCode, c.CompanyName, s.BeginA AS Begin%1Amount, s.IncA AS Inc%1Amount,"
-                       " s.DecA AS Dec%1Amount, s.EndA AS End%1Amount FROM ("
+        QStringLiteral("SELECT s.CompanyCode, c.CompanyName, s.BeginA * 1.0 AS Begin%1Amount, s.IncA * 1.0 AS Inc%1Amount,"
+                       " s.DecA * 1.0 AS Dec%1Amount, s.EndA * 1.0 AS End%1Amount FROM ("
                        "SELECT CompanyCode,"
                        " SUM(CASE WHEN BillDate < ? THEN %2 ELSE 0 END) AS BeginA,"
                        " SUM(CASE WHEN BillDate >= ? AND BillDate < ? THEN %3 ELSE 0 END) AS IncA,"
@@ -273,7 +275,7 @@ void detailBegin(db::Database &db, const AccountSide &side, const QDate &begin, 
     addRowShape(result, true);
     result.addField(text(side.amountField), QMetaType::Double);   // NULL on the opening row
     result.open(db,
-                QStringLiteral("SELECT COALESCE(SUM(%1), 0) AS Balance FROM %2 WHERE CompanyCode = ? AND BillDate < ?")
+                QStringLiteral("SELECT COALESCE(SUM(%1), 0) * 1.0 AS Balance FROM %2 WHERE CompanyCode = ? AND BillDate < ?")
                     .arg(movement(side), text(side.ledger)),
                 {partner, begin});
     fillSummaryRow(result, side, kOpening, begin);
@@ -291,9 +293,10 @@ void detailRows(db::Database &db, const AccountSide &side, const QDate &begin, c
     result.close();
     result.addField(QStringLiteral("BillTypeDesc"), QMetaType::QString);
     result.open(db,
-                QStringLiteral("SELECT l.BillType, l.BillCode, l.BillDate, l.PrePayAmount, l.%1, l.PaidAmount,"
+                QStringLiteral("SELECT l.BillType, l.BillCode, l.BillDate, l.PrePayAmount * 1.0 AS PrePayAmount, l.%1 * 1.0 AS %1,"
+                               " l.PaidAmount * 1.0 AS PaidAmount,"
                                " (SELECT COALESCE(SUM(%2), 0) FROM %3 o WHERE o.CompanyCode = ? AND o.BillDate < ?)"
-                               " + SUM(%4) OVER (ORDER BY l.BillDate, l.BillType, l.BillCode ROWS UNBOUNDED PRECEDING) AS Balance"
+                               " + SUM(%4) OVER (ORDER BY l.BillDate, l.BillType, l.BillCode ROWS UNBOUNDED PRECEDING) * 1.0 AS Balance"
                                " FROM %3 l WHERE l.CompanyCode = ? AND l.BillDate >= ? AND l.BillDate < ?"
                                " ORDER BY l.BillDate, l.BillType, l.BillCode")
                     .arg(text(side.amountField), movement(side, QStringLiteral("o")), ledger, movement(side, QStringLiteral("l"))),
@@ -314,10 +317,10 @@ void detailEnd(db::Database &db, const AccountSide &side, const QDate &begin, co
     result.close();
     addRowShape(result, false);
     result.open(db,
-                QStringLiteral("SELECT COALESCE(SUM(CASE WHEN BillDate >= ? THEN PrePayAmount ELSE 0 END), 0) AS PrePayAmount,"
-                               " COALESCE(SUM(CASE WHEN BillDate >= ? THEN %1 ELSE 0 END), 0) AS %1,"
-                               " COALESCE(SUM(CASE WHEN BillDate >= ? THEN PaidAmount ELSE 0 END), 0) AS PaidAmount,"
-                               " COALESCE(SUM(%2), 0) AS Balance FROM %3 WHERE CompanyCode = ? AND BillDate < ?")
+                QStringLiteral("SELECT COALESCE(SUM(CASE WHEN BillDate >= ? THEN PrePayAmount ELSE 0 END), 0) * 1.0 AS PrePayAmount,"
+                               " COALESCE(SUM(CASE WHEN BillDate >= ? THEN %1 ELSE 0 END), 0) * 1.0 AS %1,"
+                               " COALESCE(SUM(CASE WHEN BillDate >= ? THEN PaidAmount ELSE 0 END), 0) * 1.0 AS PaidAmount,"
+                               " COALESCE(SUM(%2), 0) * 1.0 AS Balance FROM %3 WHERE CompanyCode = ? AND BillDate < ?")
                     .arg(text(side.amountField), movement(side), text(side.ledger)),
                 {begin, begin, begin, partner, end.addDays(1)});
     fillSummaryRow(result, side, kTotal, end);

@@ -107,8 +107,8 @@ TAccountDetailForm::TAccountDetailForm(const AccountSide &side, QWidget *parent)
     Edit_CompanyCode = NamedLineEdit("Edit_CompanyCode", this);
     Edit_CompanyName = NamedLineEdit("Edit_CompanyName", this);
     Edit_CompanyName->setReadOnly(true);
-    Edit_CompanyCode->setMaximumWidth(100);
-    Edit_CompanyName->setMaximumWidth(220);
+    Edit_CompanyCode->setFixedWidth(90);
+    Edit_CompanyName->setFixedWidth(200);
     QAction *first = ToolBar->actions().value(0);
     ToolBar->insertWidget(first, new QLabel(isReceivable(side) ? QStringLiteral(" 客    户 ") : QStringLiteral(" 供 应 商 "), this));
     ToolBar->insertWidget(first, Edit_CompanyCode);
@@ -131,7 +131,7 @@ TAccountDetailForm::TAccountDetailForm(const AccountSide &side, QWidget *parent)
 void TAccountDetailForm::InitDataSets()
 {
     const bool r = isReceivable(Side);
-    DataSourceH->setColumns({Column("BillDate", "日期", 90, true), Column("BillTypeDesc", "业务类别", 90, true),
+    DataSourceH->setColumns({Column("BillDate", "日期", 135, true), Column("BillTypeDesc", "业务类别", 90, true),
                              Column("BillCode", "单号", 130, true), money("PrePayAmount", r ? "预收金额" : "预付金额"),
                              money(Side.amountField, r ? "应收金额" : "应付金额"), money("PaidAmount", r ? "已收金额" : "已付金额"),
                              money("Balance", "结存金额")});
