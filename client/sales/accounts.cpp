@@ -290,25 +290,24 @@ void detailRows(db::Database &db, const AccountSide &side, const QDate &begin, c
                 db::DataSet &result)
 {
     const QString ledger = text(side.ledger);
+    // the descriptions come with the rows: no second pass over a grid's data
+    QString descs;
+    QVariantList binds;
+    for (int type : {0, 1, 2, 3, 4, 5, 6, 9}) {
+        descs += QStringLiteral(" WHEN ? THEN ?");
+        binds << QString::number(type) << billTypeDesc(side, type);
+    }
+    binds << partner << begin << partner << begin << end.addDays(1);
     result.close();
-    result.addField(QStringLiteral("BillTypeDesc"), QMetaType::QString);
     result.open(db,
-                QStringLiteral("SELECT l.BillType, l.BillCode, l.BillDate, l.PrePayAmount * 1.0 AS PrePayAmount, l.%1 * 1.0 AS %1,"
-                               " l.PaidAmount * 1.0 AS PaidAmount,"
+                QStringLiteral("SELECT l.BillType, CASE l.BillType%5 ELSE '' END AS BillTypeDesc, l.BillCode, l.BillDate,"
+                               " l.PrePayAmount * 1.0 AS PrePayAmount, l.%1 * 1.0 AS %1, l.PaidAmount * 1.0 AS PaidAmount,"
                                " (SELECT COALESCE(SUM(%2), 0) FROM %3 o WHERE o.CompanyCode = ? AND o.BillDate < ?)"
                                " + SUM(%4) OVER (ORDER BY l.BillDate, l.BillType, l.BillCode ROWS UNBOUNDED PRECEDING) * 1.0 AS Balance"
                                " FROM %3 l WHERE l.CompanyCode = ? AND l.BillDate >= ? AND l.BillDate < ?"
                                " ORDER BY l.BillDate, l.BillType, l.BillCode")
-                    .arg(text(side.amountField), movement(side, QStringLiteral("o")), ledger, movement(side, QStringLiteral("l"))),
-                {partner, begin, partner, begin, end.addDays(1)});
-    for (int r = 0; r < result.rowCount(); ++r) {
-        result.moveTo(r);
-        result.edit();
-        result.setValue(QStringLiteral("BillTypeDesc"), billTypeDesc(side, result.value(QStringLiteral("BillType")).toString().toInt()));
-        result.post();
-    }
-    result.mergeChangeLog();
-    result.first();
+                    .arg(text(side.amountField), movement(side, QStringLiteral("o")), ledger, movement(side, QStringLiteral("l")), descs),
+                binds);
 }
 
 void detailEnd(db::Database &db, const AccountSide &side, const QDate &begin, const QDate &end, const QString &partner,

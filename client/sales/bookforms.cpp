@@ -187,7 +187,6 @@ void TAccountDetailForm::QueryData()
     copy(closing);
     rows.mergeChangeLog();
     rows.first();
-    DBGridH->setModel(DataSourceH);
     HideBusyInfo();
 }
 
