@@ -96,21 +96,35 @@ QStringList lineCodes(db::Database &db, const AccountSide &side, const QString &
     return out;
 }
 
-// Holds an unapproved settlement for the transaction; refuses an approved or missing one.
 void requireOpen(db::Database &db, const AccountSide &side, const QString &settleCode, const QString &refusal)
 {
-    if (db.exec(QStringLiteral("UPDATE %1 SET CheckedYN = CheckedYN WHERE BillCode = ? AND CheckedYN = 0").arg(text(side.headerTable)),
-                {settleCode})
-        == 1)
-        return;
-    const bool exists =
-        db.scalar(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE BillCode = ?").arg(text(side.headerTable)), {settleCode}).toInt() > 0;
-    throw db::DbError(exists ? refusal : QStringLiteral("单据不存在！"));
+    holdUnapproved(db, text(side.headerTable), QStringLiteral("CheckedYN"), settleCode, refusal);
 }
 
 } // namespace
 
 const AccountSide &receivables() { return kReceivables; }
+
+void holdUnapproved(db::Database &db, const QString &headerTable, const QString &flagField, const QString &billCode,
+                    const QString &refusal)
+{
+    // the no-op update also keeps another client from approving it meanwhile
+    if (db.exec(QStringLiteral("UPDATE %1 SET %2 = %2 WHERE BillCode = ? AND %2 = 0").arg(headerTable, flagField), {billCode}) == 1)
+        return;
+    const bool exists = db.scalar(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE BillCode = ?").arg(headerTable), {billCode}).toInt() > 0;
+    throw db::DbError(exists ? refusal : QStringLiteral("单据不存在！"));
+}
+
+void deleteUnapprovedBill(db::Database &db, const QString &headerTable, const QString &flagField, const QStringList &lineTables,
+                          const QString &billCode)
+{
+    db::Transaction t(db);
+    holdUnapproved(db, headerTable, flagField, billCode, QStringLiteral("单据已经审核，不能再删除！"));
+    for (const QString &lines : lineTables)
+        db.exec(QStringLiteral("DELETE FROM %1 WHERE BillCode = ?").arg(lines), {billCode});
+    db.exec(QStringLiteral("DELETE FROM %1 WHERE BillCode = ?").arg(headerTable), {billCode});
+    t.commit();
+}
 const AccountSide &payables() { return kPayables; }
 
 QString billTypeDesc(const AccountSide &side, int billType)
@@ -214,11 +228,11 @@ void deleteSettlement(db::Database &db, const AccountSide &side, const QString &
 {
     db::Transaction t(db);
     requireOpen(db, side, settleCode, QStringLiteral("已审核单据不能删除！"));
+    // its orders are offered again, in the same transaction
     if (side.marksSaleOrders)
         db.exec(QStringLiteral("UPDATE TSaleOrderH SET Gathering = 0 WHERE BillCode IN (SELECT ItemCode FROM TReceivableD WHERE BillCode = ?)"),
                 {settleCode});
-    db.exec(QStringLiteral("DELETE FROM %1 WHERE BillCode = ?").arg(text(side.lineTable)), {settleCode});
-    db.exec(QStringLiteral("DELETE FROM %1 WHERE BillCode = ?").arg(text(side.headerTable)), {settleCode});
+    deleteUnapprovedBill(db, text(side.headerTable), QStringLiteral("CheckedYN"), {text(side.lineTable)}, settleCode);
     t.commit();
 }
 
@@ -352,12 +366,8 @@ namespace {
 void markApproved(db::Database &db, const char *table, const QString &billCode, const QString &userCode, const QDate &today)
 {
     const QString t = text(table);
-    if (db.exec(QStringLiteral("UPDATE %1 SET Checked = 1, Checker = ?, CheckDate = ? WHERE BillCode = ? AND Checked = 0").arg(t),
-                {userCode, today, billCode})
-        == 1)
-        return;
-    const bool exists = db.scalar(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE BillCode = ?").arg(t), {billCode}).toInt() > 0;
-    throw db::DbError(exists ? QStringLiteral("单据已经审核，不能再审核！") : QStringLiteral("单据不存在！"));
+    holdUnapproved(db, t, QStringLiteral("Checked"), billCode, QStringLiteral("单据已经审核，不能再审核！"));
+    db.exec(QStringLiteral("UPDATE %1 SET Checked = 1, Checker = ?, CheckDate = ? WHERE BillCode = ?").arg(t), {userCode, today, billCode});
 }
 
 } // namespace

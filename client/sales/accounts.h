@@ -61,6 +61,15 @@ struct SettleLine {
 };
 void writeSettleLines(db::Database &db, const AccountSide &side, const QString &settleCode, const QList<SettleLine> &lines);
 
+// Holds a bill still unapproved (flagField 0) for the running transaction;
+// throws the refusal when it is approved, "单据不存在！" when it is gone.
+void holdUnapproved(db::Database &db, const QString &headerTable, const QString &flagField, const QString &billCode,
+                    const QString &refusal);
+// Deletes a bill still unapproved with the rows of its line tables, in one
+// transaction; refused, with nothing deleted, otherwise.
+void deleteUnapprovedBill(db::Database &db, const QString &headerTable, const QString &flagField, const QStringList &lineTables,
+                          const QString &billCode);
+
 // Deletes an unapproved settlement with its lines, in one transaction; its
 // sale orders are offered again.
 void deleteSettlement(db::Database &db, const AccountSide &side, const QString &settleCode);

@@ -141,14 +141,9 @@ void showInfo(const db::DataSet &h, QLineEdit *creater, QCheckBox *checked, QLin
 
 ReportColumn col(const char *caption, qreal weight, int decimals = -1, bool total = false)
 {
-    ReportColumn c;
-    c.caption = QString::fromUtf8(caption);
-    c.weight = weight;
-    c.decimals = decimals;
-    c.total = total;
-    if (decimals >= 0)
-        c.align = Qt::AlignRight;
-    return c;
+    // numbers to the right, texts to the left
+    return ReportColumn{QString::fromUtf8(caption), 0, weight, decimals < 0 ? Qt::Alignment(Qt::AlignLeft) : Qt::AlignRight, decimals,
+                        total};
 }
 
 // The first column of a query's rows, read before any of them is acted on.
@@ -403,10 +398,7 @@ void TSaleBillForm::SaveDetails(db::SaveUnit &unit)
 {
     // approved by another client since it was shown: its lines stay as posted
     unit.add([this] {
-        if (TDM::connection().exec(QStringLiteral("Update %1 Set Checked=Checked Where BillCode=? And Checked=0").arg(TableName),
-                                   {CurrentCode})
-            != 1)
-            throw db::DbError(QStringLiteral("单据已经审核，不能再修改！"));
+        holdUnapproved(TDM::connection(), TableName, QStringLiteral("Checked"), CurrentCode, QStringLiteral("单据已经审核，不能再修改！"));
     });
     TBaseMasterDetailDBForm::SaveDetails(unit);
 }
@@ -851,15 +843,7 @@ void TPackingForm::deletePacking()
     }
     if (!AskYesNo(QStringLiteral("你确定要删除数据吗？")))
         return;
-    db::Database &db = TDM::connection();
-    {
-        db::Transaction t(db);
-        if (db.exec(QStringLiteral("Update TPackingH Set Checked=Checked Where BillCode=? And Checked=0"), {CurrentCode}) != 1)
-            throw db::DbError(QStringLiteral("单据已经审核，不能再删除！"));
-        db.exec(QStringLiteral("Delete From TPackingD Where BillCode=?"), {CurrentCode});
-        db.exec(QStringLiteral("Delete From TPackingH Where BillCode=?"), {CurrentCode});
-        t.commit();
-    }
+    deleteUnapprovedBill(TDM::connection(), TableName, QStringLiteral("Checked"), {QStringLiteral("TPackingD")}, CurrentCode);
     reopenHeader(QVariant());
     if (QueryH->isEmpty())
         newBill();
