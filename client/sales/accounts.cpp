@@ -397,6 +397,8 @@ void approveInvoice(db::Database &db, const QString &billCode, const QString &us
 
 QString cartonSpec(const QVariant &length, const QVariant &width, const QVariant &height)
 {
+    if (length.isNull() && width.isNull() && height.isNull())
+        return {};
     auto part = [](const QVariant &v) { return v.isNull() ? QString() : QString::number(v.toDouble(), 'g', 10); };
     return part(length) + QStringLiteral(" X ") + part(width) + QStringLiteral(" X ") + part(height);
 }

@@ -107,7 +107,7 @@ void approveShipment(db::Database &db, const QString &billCode, const QString &u
 void approveInvoice(db::Database &db, const QString &billCode, const QString &userCode,
                     const QDate &today = QDate::currentDate());
 
-// The carton size text of a packing line: "60 X 40 X 35".
+// The carton size text of a packing line: "60 X 40 X 35"; empty before any is typed.
 QString cartonSpec(const QVariant &length, const QVariant &width, const QVariant &height);
 
 } // namespace qorvan::sales

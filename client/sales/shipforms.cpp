@@ -38,22 +38,6 @@ const QString kStyleCode = QStringLiteral("StyleCode");
 const QString kColorCode = QStringLiteral("ColorCode");
 const QString kStyleAmount = QStringLiteral("StyleAmount");
 
-// Grid lines whose edits are passed on by field.
-class ChangeModel : public LookupModel {
-public:
-    using LookupModel::LookupModel;
-    std::function<void(int row, const QString &field)> changed;
-
-    bool setData(const QModelIndex &index, const QVariant &value, int role) override
-    {
-        const QString f = index.isValid() ? columns().value(index.column()).field : QString();
-        const bool ok = LookupModel::setData(index, value, role);
-        if (ok && changed)
-            changed(index.row(), f);
-        return ok;
-    }
-};
-
 // Label and box pairs, three to a row, on a grid layout.
 class HeaderGrid {
 public:
@@ -165,12 +149,7 @@ TSaleBillForm::TSaleBillForm(bool invoice, QWidget *parent) : TBaseMasterDetailD
 {
     setObjectName(invoice ? QStringLiteral("TInvoiceForm") : QStringLiteral("TShipmentForm"));
     setWindowTitle(invoice ? QStringLiteral("销售发票") : QStringLiteral("销售出货单"));
-    auto *lines = new ChangeModel(ClientDataSetD, this);
-    lines->changed = [this](int row, const QString &f) {
-        if (f.compare(kStyleCode, Qt::CaseInsensitive) == 0)
-            RunGuarded([&] { setLineStyle(row, ClientDataSetD->valueAt(row, kStyleCode).toString()); });
-    };
-    Lines = lines;
+    Lines = new LookupModel(ClientDataSetD, this);
     DataSourceD = Lines;
     ClientDataSetD->addField(kStyleAmount, QMetaType::Double);
     ClientDataSetD->beforePost = [](db::DataSet &d) {
@@ -553,9 +532,9 @@ TPackingForm::TPackingForm(QWidget *parent) : TBaseBillDBForm(parent)
             sum += d.value(sizeField(i)).toLongLong();
         d.setValue(QStringLiteral("SumBySize"), sum);
     };
-    auto *model = new ChangeModel(ClientDataSetD, this);
-    model->changed = [this](int row, const QString &f) { RunGuarded([&] { lineChanged(row, f); }); };
-    DataSourceD = model;
+    DataSourceD = new LookupModel(ClientDataSetD, this);
+    // the carton size follows its three measurements as they are typed
+    connect(ClientDataSetD, &db::DataSet::rowChanged, this, [this](int row) { RunGuarded([this, row] { lineChanged(row); }); });
     addDetailSet(ClientDataSetD);
     ToolBar->insertAction(Action_Prior, Action_InsertLine);
     ToolBar->insertAction(Action_Prior, Action_DeleteLine);
@@ -795,17 +774,16 @@ void TPackingForm::insertLine()
     ClientDataSetD->setValue(QStringLiteral("ItemOrder"), held + 1);
 }
 
-void TPackingForm::lineChanged(int row, const QString &field)
+void TPackingForm::lineChanged(int row)
 {
-    // the carton size follows its three measurements as they are typed
-    static const QStringList measures{QStringLiteral("BoxLength"), QStringLiteral("BoxWidth"), QStringLiteral("BoxHeight")};
-    if (!measures.contains(field, Qt::CaseInsensitive))
-        return;
     db::DataSet &d = *ClientDataSetD;
-    d.moveTo(row);
-    d.edit();
-    d.setValue(QStringLiteral("Spec"), cartonSpec(d.value(measures[0]), d.value(measures[1]), d.value(measures[2])));
-    d.post();
+    if (row < 0 || row >= d.rowCount() || row != d.recNo())
+        return;
+    const QString spec = cartonSpec(d.value(QStringLiteral("BoxLength")), d.value(QStringLiteral("BoxWidth")),
+                                    d.value(QStringLiteral("BoxHeight")));
+    // set only when it differs: the change comes back through this signal
+    if (d.value(QStringLiteral("Spec")).toString() != spec)
+        d.setValue(QStringLiteral("Spec"), spec);
 }
 
 void TPackingForm::SaveRecord()

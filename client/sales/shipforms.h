@@ -102,7 +102,7 @@ protected:
 
 private:
     void buildHeader();
-    void lineChanged(int row, const QString &field);
+    void lineChanged(int row);
     QString m_loadedStyle;
 };
 

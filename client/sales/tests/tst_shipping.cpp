@@ -131,6 +131,7 @@ private slots:
         QTest::newRow("whole") << QVariant(60) << QVariant(40) << QVariant(35) << "60 X 40 X 35";
         QTest::newRow("fractions") << QVariant(60.5) << QVariant(40.0) << QVariant(35.25) << "60.5 X 40 X 35.25";
         QTest::newRow("height not typed yet") << QVariant(60) << QVariant(40) << QVariant() << "60 X 40 X ";
+        QTest::newRow("nothing typed") << QVariant() << QVariant() << QVariant() << "";
     }
     void cartonSpecText()
     {
