@@ -7,6 +7,7 @@
 #include "masterdata.h"
 #include "recordingsink.h"
 #include "sales.h"
+#include "salestest.h"
 
 #include <QComboBox>
 #include <QDoubleSpinBox>
@@ -62,13 +63,7 @@ class TstAccounts : public QObject {
             out << b.code;
         return out;
     }
-    std::unique_ptr<TFinReceivableForm> openReceipt()
-    {
-        auto f = std::make_unique<TFinReceivableForm>();
-        f->setAttribute(Qt::WA_DeleteOnClose, false);
-        f->show();
-        return f;
-    }
+    std::unique_ptr<TFinReceivableForm> openReceipt() { return test::shownWindow<TFinReceivableForm>(); }
     void choosePartner(TFinSettleForm &f, const QString &code)
     {
         f.ComboBox_CompanyCode->setCurrentIndex(IndexOfCode(f.ComboBox_CompanyCode, code));
@@ -170,11 +165,9 @@ private slots:
         test::RecordingSink sink;
         std::unique_ptr<TAccountDetailForm> w;
         if (receivable)
-            w = std::make_unique<TReceivableDetailForm>();
+            w = test::shownWindow<TReceivableDetailForm>();
         else
-            w = std::make_unique<TPayableDetailForm>();
-        w->setAttribute(Qt::WA_DeleteOnClose, false);
-        w->show();
+            w = test::shownWindow<TPayableDetailForm>();
         w->showPartner(QStringLiteral("007"), QString(), begin, end);
         QCOMPARE(sink.texts, QStringList());
         QCOMPARE(w->ClientDataSetH->rowCount(), 5);
@@ -191,12 +184,10 @@ private slots:
     void reversedPeriodRefused()
     {
         test::RecordingSink sink;
-        TReceivableSumForm w;
-        w.setAttribute(Qt::WA_DeleteOnClose, false);
-        w.show();
-        w.DateTimePicker_Begin->setDate(QDate(2026, 12, 31));
-        w.DateTimePicker_End->setDate(QDate(2026, 12, 1));
-        w.Action_Query->trigger();
+        auto w = test::shownWindow<TReceivableSumForm>();
+        w->DateTimePicker_Begin->setDate(QDate(2026, 12, 31));
+        w->DateTimePicker_End->setDate(QDate(2026, 12, 1));
+        w->Action_Query->trigger();
         QCOMPARE(sink.last(), QStringLiteral("终止日期不能早于起始日期！"));
     }
 

@@ -4,6 +4,7 @@
 #include "masterdata.h"
 #include "recordingsink.h"
 #include "sales.h"
+#include "salestest.h"
 #include "shipforms.h"
 
 #include <QCheckBox>
@@ -18,23 +19,11 @@ class TstShipping : public QObject {
     Q_OBJECT
     test::FormFixture m;
 
-    template <class F> std::unique_ptr<F> open()
-    {
-        auto f = std::make_unique<F>();
-        f->setAttribute(Qt::WA_DeleteOnClose, false);
-        f->show();
-        return f;
-    }
-    void typeCode(QLineEdit *e, const QString &code)
-    {
-        e->setText(code);
-        emit e->editingFinished();
-    }
     // A bill with one line of 100 × 12.5 and one of 20 × 3.
     void enterBill(TSaleBillForm &f, const QString &code)
     {
-        typeCode(f.Edit_BillCode, code);
-        typeCode(f.Edit_CompanyCode, QStringLiteral("C1"));
+        test::typeInto(f.Edit_BillCode, code);
+        test::typeInto(f.Edit_CompanyCode, QStringLiteral("C1"));
         for (auto [qty, price] : {std::pair{100.0, 12.5}, std::pair{20.0, 3.0}}) {
             f.Action_InsertLine->trigger();
             f.ClientDataSetD->setValue(QStringLiteral("StyleCode"), QStringLiteral("ST1"));
@@ -73,7 +62,7 @@ private slots:
     void shipmentApprovalPostsTheReceivable()
     {
         test::RecordingSink sink;
-        auto f = open<TShipmentForm>();
+        auto f = test::shownWindow<TShipmentForm>();
         enterBill(*f, QStringLiteral("CH-1"));
         QCOMPARE(f->DBGridH->sumText(QStringLiteral("StyleAmount")), QStringLiteral("1310.00"));
         QVERIFY(f->save());
@@ -99,7 +88,7 @@ private slots:
     void invoiceNeedsACurrency()
     {
         test::RecordingSink sink;
-        auto f = open<TInvoiceForm>();
+        auto f = test::shownWindow<TInvoiceForm>();
         enterBill(*f, QStringLiteral("FP-1"));
         QVERIFY(!f->save());
         QCOMPARE(sink.last(), QStringLiteral("币种不可以为空，请选择币种！"));
@@ -148,8 +137,8 @@ private slots:
     void packingList()
     {
         test::RecordingSink sink;
-        auto f = open<TPackingForm>();
-        typeCode(f->Edit_BillCode, QStringLiteral("ZX-1"));
+        auto f = test::shownWindow<TPackingForm>();
+        test::typeInto(f->Edit_BillCode, QStringLiteral("ZX-1"));
         f->setManufacture(QStringLiteral("SC1"));
         QCOMPARE(f->Edit_StyleCode->text(), QStringLiteral("ST1"));
         QCOMPARE(f->Edit_CustomerName->text(), QStringLiteral("上海美佳服饰"));
