@@ -130,6 +130,21 @@ ReportColumn col(const char *caption, qreal weight, int decimals = -1, bool tota
                         total};
 }
 
+// 预览 and 打印 show the stored bill as its report.
+void printsBill(TBillFormCore *form, const std::function<Report()> &report)
+{
+    for (QAction *a : {form->Action_Preview, form->Action_Print})
+        QObject::connect(a, &QAction::triggered, form, [form, report] {
+            RunGuarded([&] {
+                RequireRight(form, Right::Print, QStringLiteral("打印"));
+                if (form->isStoredBill())
+                    PreviewReport(report(), form);
+                else
+                    ShowInfo(QStringLiteral("请先保存单据！"));
+            });
+        });
+}
+
 // The first column of a query's rows, read before any of them is acted on.
 QStringList firstColumn(db::Database &db, const QString &sql, const QVariantList &binds)
 {
@@ -159,16 +174,7 @@ TSaleBillForm::TSaleBillForm(bool invoice, QWidget *parent) : TBaseMasterDetailD
     buildInfo(PanelInfo, Edit_Creater, CheckBox_Checked, Edit_Checker, Edit_CheckDate);
     disconnect(Action_Save, &QAction::triggered, this, nullptr);
     connect(Action_Save, &QAction::triggered, this, [this] { RunGuarded([this] { save(); }); });
-    for (QAction *a : {Action_Preview, Action_Print})
-        connect(a, &QAction::triggered, this, [this] {
-            RunGuarded([this] {
-                RequireRight(this, Right::Print, QStringLiteral("打印"));
-                if (!isStoredBill())
-                    ShowInfo(QStringLiteral("请先保存单据！"));
-                else
-                    PreviewReport(report(), this);
-            });
-        });
+    printsBill(this, [this] { return report(); });
     ToolBar->insertAction(Action_Prior, Action_InsertLine);
     ToolBar->insertAction(Action_Prior, Action_DeleteLine);
 }
@@ -547,16 +553,7 @@ TPackingForm::TPackingForm(QWidget *parent) : TBaseBillDBForm(parent)
     });
     disconnect(Action_Delete, &QAction::triggered, this, nullptr);
     connect(Action_Delete, &QAction::triggered, this, [this] { RunGuarded([this] { deletePacking(); }); });
-    for (QAction *a : {Action_Preview, Action_Print})
-        connect(a, &QAction::triggered, this, [this] {
-            RunGuarded([this] {
-                RequireRight(this, Right::Print, QStringLiteral("打印"));
-                if (!isStoredBill())
-                    ShowInfo(QStringLiteral("请先保存单据！"));
-                else
-                    PreviewReport(report(), this);
-            });
-        });
+    printsBill(this, [this] { return report(); });
 }
 
 void TPackingForm::buildHeader()

@@ -1,5 +1,9 @@
 #pragma once
 // What the window tests of the sales area share.
+#include "formfixture.h"
+#include "masterdata.h"
+#include "sales.h"
+
 #include <QLineEdit>
 #include <memory>
 
@@ -19,6 +23,16 @@ inline void typeInto(QLineEdit *box, const QString &text)
 {
     box->setText(text);
     emit box->editingFinished();
+}
+
+// A fresh database with the windows and procedures of master data and sales.
+inline void startSales(FormFixture &m)
+{
+    m.start();
+    masterdata::registerForms();
+    masterdata::registerProcedures();
+    sales::registerForms();
+    sales::registerProcedures();
 }
 
 } // namespace qorvan::test

@@ -73,11 +73,7 @@ private slots:
     void initTestCase()
     {
         QORVAN_REQUIRE_TEST_DB();
-        m.start();
-        masterdata::registerForms();
-        masterdata::registerProcedures();
-        registerForms();
-        sales::registerProcedures();
+        test::startSales(m);
         db::Database &db = m.db();
         db.exec(QStringLiteral("INSERT INTO TCustomer (CompanyCode, CompanyName) VALUES ('C1', '上海美佳服饰'), ('C2', '杭州雅琪'),"
                                " ('007', '宁波红帆'), ('7', '七号客户')"));

@@ -37,11 +37,7 @@ private slots:
     void initTestCase()
     {
         QORVAN_REQUIRE_TEST_DB();
-        m.start();
-        masterdata::registerForms();
-        masterdata::registerProcedures();
-        registerForms();
-        sales::registerProcedures();
+        test::startSales(m);
         db::Database &db = m.db();
         db.exec(QStringLiteral("INSERT INTO TCustomer (CompanyCode, CompanyName) VALUES ('C1', '上海美佳服饰')"));
         db.exec(QStringLiteral("INSERT INTO TColor VALUES ('01', '白色', 16777215), ('02', '黑色', 0), ('03', '大红', 255)"));
