@@ -519,6 +519,7 @@ TPackingForm::TPackingForm(QWidget *parent) : TBaseBillDBForm(parent)
     body->setContentsMargins(0, 0, 0, 0);
     body->addWidget(tabs);
     auto *page = new QWidget(tabs);
+    page->setObjectName(QStringLiteral("TabSheet_Detail"));   // named, so that its caption follows the language
     auto *pl = new QVBoxLayout(page);
     pl->setContentsMargins(0, 0, 0, 0);
     DBGridD = new TDBGrid(page);
