@@ -287,8 +287,10 @@ bool TFinSettleForm::save()
         ShowInfo(kApprovedNoChange);
         return false;
     }
-    if (Edit_BillCode->text().isEmpty())
+    if (Edit_BillCode->text().isEmpty()) {
+        ShowInfo(QStringLiteral("请先按“新增”开始一张单据！"));
         return false;
+    }
     if (partnerCode().isEmpty()) {
         ShowInfo(QStringLiteral("请选择来往单位！"));
         return false;

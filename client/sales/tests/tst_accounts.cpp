@@ -234,6 +234,10 @@ private slots:
         order(QStringLiteral("SO-9"), QStringLiteral("C2"), 10, 1);
         test::RecordingSink sink;
         auto f = openReceipt();
+        // nothing begun yet: nothing to save, and the clerk is told why
+        QVERIFY(!f->save());
+        QCOMPARE(sink.last(), QStringLiteral("请先按“新增”开始一张单据！"));
+        QCOMPARE(m.rows(QStringLiteral("TReceivableH")), 0);
         f->Action_Insert->trigger();
         const QString code = f->Edit_BillCode->text();
         QVERIFY(code.startsWith(QStringLiteral("AC-")));
