@@ -11,6 +11,8 @@
 #include "finforms.h"
 #include "shipforms.h"
 
+#include <QComboBox>
+#include <QDoubleSpinBox>
 #include <QLineEdit>
 #include <QtTest>
 
@@ -164,6 +166,25 @@ private slots:
         ship.LocateRecord(QStringLiteral("CH2026-1201"));
         QCOMPARE(ship.Edit_CompanyName->text(), QStringLiteral("上海美佳服饰贸易有限公司"));
         test::shot(&ship, QStringLiteral("shipment-demo"));
+        // a new payment offers what is still owed to the supplier
+        sales::TFinPayableForm pay;
+        pay.setAttribute(Qt::WA_DeleteOnClose, false);
+        pay.show();
+        pay.resize(1000, 600);
+        pay.Action_Insert->trigger();
+        pay.ComboBox_CompanyCode->setCurrentIndex(IndexOfCode(pay.ComboBox_CompanyCode, QStringLiteral("S001")));
+        const QList<sales::SourceBill> open = sales::openSourceBills(m.db(), sales::payables(), QStringLiteral("S001"),
+                                                                     pay.Edit_BillCode->text());
+        QCOMPARE(open.size(), 1);
+        QCOMPARE(open[0].settled, 20000.0);
+        sales::TBillSelectForm select(open, &pay);
+        select.setAllChecked(true);
+        select.show();
+        test::shot(&select, QStringLiteral("bill-select-demo"));
+        pay.takeBills(select.selected());
+        pay.autoSum();
+        QCOMPARE(pay.Edit_SettleAmount->value(), 19900.0);
+        test::shot(&pay, QStringLiteral("payment-demo"));
         QCOMPARE(sink.texts, QStringList());
     }
 
