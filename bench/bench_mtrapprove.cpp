@@ -18,20 +18,7 @@ const int kLines = 1000, kMaterials = 200, kStockRows = 60000;
 
 QString material(int i) { return QStringLiteral("M%1").arg(i % kMaterials, 4, 10, QLatin1Char('0')); }
 
-// n rows through one prepared statement, the values of row i from values(i).
-void insertRows(db::Database &db, const QString &sql, int n, const std::function<QVariantList(int)> &values)
-{
-    db::Transaction t(db);
-    QSqlQuery q(db.sql());
-    q.prepare(sql);
-    for (int i = 0; i < n; ++i) {
-        for (const QVariant &v : values(i))
-            q.addBindValue(v);
-        if (!q.exec())
-            throw db::DbError(q.lastError().text());
-    }
-    t.commit();
-}
+using bench::insertRows;
 
 const QString kLedgerInsert = QStringLiteral(
     "INSERT INTO TStorageDetail (BillType, ItemCode, BillCode, BillDate, WareHouseCode, MaterialCode, ColorCode, Unit,"

@@ -76,6 +76,20 @@ qint64 bareRead(db::Database &db, const QString &sql, const QVariantList &binds)
     return n;
 }
 
+void insertRows(db::Database &db, const QString &sql, int n, const std::function<QVariantList(int)> &values)
+{
+    db::Transaction t(db);
+    QSqlQuery q(db.sql());
+    q.prepare(sql);
+    for (int i = 0; i < n; ++i) {
+        for (const QVariant &v : values(i))
+            q.addBindValue(v);
+        if (!q.exec())
+            throw db::DbError(q.lastError().text());
+    }
+    t.commit();
+}
+
 void printRatio(const QString &what, double oursMs, double bareMs, const QString &unit)
 {
     QTextStream(stdout) << engineName() << ": " << what << ": " << QString::number(oursMs, 'f', 1) << " ms against "

@@ -16,6 +16,9 @@ void makeBenchTable(db::Database &db, int n);
 // Runs one statement as a raw client would and counts the non-null values it
 // reads back; the bare work a window's figure is measured against.
 qint64 bareRead(db::Database &db, const QString &sql, const QVariantList &binds = {});
+// n rows through one prepared statement in one transaction, the values of
+// row i from values(i): how the benchmarks fill their tables.
+void insertRows(db::Database &db, const QString &sql, int n, const std::function<QVariantList(int)> &values);
 void printRatio(const QString &what, double oursMs, double bareMs, const QString &unit = {});
 
 } // namespace qorvan::bench

@@ -26,7 +26,7 @@ const Area kAreas[] = {
     {masterdata::registerForms, masterdata::registerProcedures},
     {production::registerForms, nullptr},
     {schedule::registerForms, nullptr},
-    {sales::registerForms, nullptr},
+    {sales::registerForms, sales::registerProcedures},
     {attendance::registerForms, attendance::registerProcedures},
     {payroll::registerForms, nullptr},
     {inventory::registerForms, inventory::registerProcedures},

@@ -1,4 +1,5 @@
 #include "saleorders.h"
+#include "accounts.h"
 #include "db/query.h"
 #include "db/saveunit.h"
 #include "db/values.h"
@@ -704,14 +705,11 @@ void TSaleOrderForm::deleteOrder()
     }
     if (!mayChange(Right::Delete) || !AskYesNo(QStringLiteral("你确定要删除数据吗？")))
         return;
-    db::Database &conn = TDM::connection();
-    {
-        // every row of the order, so that a later order of the same code starts empty
-        db::Transaction t(conn);
-        for (const char *table : {"TSaleOrderPattern", "TSaleOrderSizeRequire", "TSaleOrderCSQty", "TSaleOrderD", "TSaleOrderH"})
-            conn.exec(QStringLiteral("Delete From %1 Where BillCode=?").arg(QString::fromLatin1(table)), {CurrentCode});
-        t.commit();
-    }
+    // every row of the order, so that a later order of the same code starts empty
+    deleteUnapprovedBill(TDM::connection(), TableName, QStringLiteral("Checked"),
+                         {QStringLiteral("TSaleOrderPattern"), QStringLiteral("TSaleOrderSizeRequire"), QStringLiteral("TSaleOrderCSQty"),
+                          QStringLiteral("TSaleOrderD")},
+                         CurrentCode);
     reopenHeader(QVariant());
     if (QueryH->isEmpty())
         newBill();

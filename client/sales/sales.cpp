@@ -1,4 +1,8 @@
 #include "sales.h"
+#include "accounts.h"
+#include "bookforms.h"
+#include "finforms.h"
+#include "shipforms.h"
 #include "formregistry.h"
 #include "messages.h"
 #include "saleorders.h"
@@ -9,6 +13,20 @@ namespace qorvan::sales {
 void registerForms()
 {
     RegisterForm<TSaleOrderForm>(QStringLiteral("TSaleOrderForm"));
+    RegisterForm<TShipmentForm>(QStringLiteral("TShipmentForm"));
+    RegisterForm<TInvoiceForm>(QStringLiteral("TInvoiceForm"));
+    RegisterForm<TPackingForm>(QStringLiteral("TPackingForm"));
+    RegisterForm<TFinReceivableForm>(QStringLiteral("TFinReceivableForm"));
+    RegisterForm<TFinPayableForm>(QStringLiteral("TFinPayableForm"));
+    RegisterForm<TReceivableSumForm>(QStringLiteral("TReceivableSumForm"));
+    RegisterForm<TPayableSumForm>(QStringLiteral("TPayableSumForm"));
+    RegisterForm<TReceivableDetailForm>(QStringLiteral("TReceivableDetailForm"));
+    RegisterForm<TPayableDetailForm>(QStringLiteral("TPayableDetailForm"));
+}
+
+void registerProcedures()
+{
+    registerAccountProcedures();
 }
 
 void OpenSaleOrder(const QString &billCode)

@@ -163,11 +163,14 @@ private slots:
         QFETCH(QString, caption);
         const PartnerKind &kind = customers ? customerKind() : supplierKind();
         QCOMPARE(partnerUses(m.db(), kind, QStringLiteral("P1")), QStringList());
-        m.db().exec(QStringLiteral("CREATE TABLE %1 (BillCode VARCHAR(15) NOT NULL PRIMARY KEY, CompanyCode VARCHAR(50))").arg(table));
-        m.db().exec(QStringLiteral("INSERT INTO %1 VALUES ('B-7', 'P1'), ('B-8', 'P2')").arg(table));
+        // linked into this test, an area brings its own table
+        const bool made = !m.db().hasTable(table);
+        if (made)
+            m.db().exec(QStringLiteral("CREATE TABLE %1 (BillCode VARCHAR(15) NOT NULL PRIMARY KEY, CompanyCode VARCHAR(50))").arg(table));
+        m.db().exec(QStringLiteral("INSERT INTO %1 (BillCode, CompanyCode) VALUES ('B-7', 'P1'), ('B-8', 'P2')").arg(table));
         const QStringList uses = partnerUses(m.db(), kind, QStringLiteral("P1"));
         const QStringList otherKind = partnerUses(m.db(), customers ? supplierKind() : customerKind(), QStringLiteral("P1"));
-        m.db().exec(QStringLiteral("DROP TABLE ") + table);
+        m.db().exec(made ? QStringLiteral("DROP TABLE ") + table : QStringLiteral("DELETE FROM %1 WHERE BillCode IN ('B-7', 'B-8')").arg(table));
         m.db().forgetSchema();
         QCOMPARE(uses, QStringList{caption + QStringLiteral(" B-7")});
         QCOMPARE(otherKind, QStringList());

@@ -5,6 +5,7 @@
 #include "rights.h"
 #include "saleorders.h"
 #include "sales.h"
+#include "salestest.h"
 #include "showform.h"
 #include "sizecolumns.h"
 
@@ -28,8 +29,7 @@ const QStringList kOrderTables{"TSaleOrderH", "TSaleOrderD", "TSaleOrderCSQty", 
 
 void typeCode(TSaleOrderForm &f, const QString &code)
 {
-    f.Edit_BillCode->setText(code);
-    emit f.Edit_BillCode->editingFinished();
+    test::typeInto(f.Edit_BillCode, code);
 }
 
 // The colours of the line shown, in grid order.
@@ -55,13 +55,7 @@ class TstSaleOrders : public QObject {
     Q_OBJECT
     test::FormFixture m;
 
-    std::unique_ptr<TSaleOrderForm> openForm()
-    {
-        auto f = std::make_unique<TSaleOrderForm>();
-        f->setAttribute(Qt::WA_DeleteOnClose, false);
-        f->show();
-        return f;
-    }
+    std::unique_ptr<TSaleOrderForm> openForm() { return test::shownWindow<TSaleOrderForm>(); }
     int rows(const QString &table, const QString &billCode)
     {
         return m.count(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE BillCode=?").arg(table), {billCode});
