@@ -40,36 +40,28 @@ const QStringList kFigureFields{QStringLiteral("SendOut"),        QStringLiteral
 
 } // namespace
 
-// The requirement rows with their figures worked out from the window's
-// cache when a cell is painted: no query per row.
-class MrpRowsModel : public LookupModel {
-public:
-    MrpRowsModel(TMRPForm *form, db::DataSet *ds) : LookupModel(ds, form), m_form(form) {}
+MrpRowsModel::MrpRowsModel(TMRPForm *form, db::DataSet *ds) : LookupModel(ds, form), m_form(form) {}
 
-    QVariant data(const QModelIndex &index, int role) const override
-    {
-        const QString f = index.isValid() ? columns().value(index.column()).field : QString();
-        if (kFigureFields.contains(f)) {
-            const QVariant v = m_form->figure(index.row(), f);
-            if (role == Qt::DisplayRole || role == Qt::EditRole)
-                return f == QLatin1String("IsAlarm") ? QVariant(v.toBool() ? QStringLiteral("是") : QString()) : v;
-            if (role == Qt::BackgroundRole && f == QLatin1String("DiffNum") && v.toDouble() < 0)
-                return QBrush(Qt::red);
-            if (role == Qt::TextAlignmentRole && f != QLatin1String("AlarmReason") && f != QLatin1String("IsAlarm"))
-                return int(Qt::AlignRight | Qt::AlignVCenter);
-        }
-        return LookupModel::data(index, role);
+QVariant MrpRowsModel::data(const QModelIndex &index, int role) const
+{
+    const QString f = index.isValid() ? columns().value(index.column()).field : QString();
+    if (kFigureFields.contains(f)) {
+        const QVariant v = m_form->figure(index.row(), f);
+        if (role == Qt::DisplayRole || role == Qt::EditRole)
+            return f == QLatin1String("IsAlarm") ? QVariant(v.toBool() ? QStringLiteral("是") : QString()) : v;
+        if (role == Qt::BackgroundRole && f == QLatin1String("DiffNum") && v.toDouble() < 0)
+            return QBrush(Qt::red);
+        if (role == Qt::TextAlignmentRole && f != QLatin1String("AlarmReason") && f != QLatin1String("IsAlarm"))
+            return int(Qt::AlignRight | Qt::AlignVCenter);
     }
+    return LookupModel::data(index, role);
+}
 
-    void figuresChanged()
-    {
-        if (rowCount() > 0)
-            emit dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1));
-    }
-
-private:
-    TMRPForm *m_form;
-};
+void MrpRowsModel::figuresChanged()
+{
+    if (rowCount() > 0)
+        emit dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1));
+}
 
 TMRPForm::TMRPForm(QWidget *parent) : TBaseBillDBForm(parent)
 {

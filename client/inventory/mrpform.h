@@ -8,7 +8,19 @@ class QToolButton;
 
 namespace qorvan::inventory {
 
-class MrpRowsModel;
+class TMRPForm;
+
+// The requirement rows with their figures worked out from the window's
+// cache when a cell is painted: no query per row.
+class MrpRowsModel : public LookupModel {
+public:
+    MrpRowsModel(TMRPForm *form, db::DataSet *ds);
+    QVariant data(const QModelIndex &index, int role) const override;
+    void figuresChanged();
+
+private:
+    TMRPForm *m_form;
+};
 
 // The material requirements of one production order: what it needs, what is
 // taken from stock, bought, issued and returned for it, and the stock alarms.
