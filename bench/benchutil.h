@@ -16,6 +16,9 @@ void makeBenchTable(db::Database &db, int n);
 // Runs one statement as a raw client would and counts the non-null values it
 // reads back; the bare work a window's figure is measured against.
 qint64 bareRead(db::Database &db, const QString &sql, const QVariantList &binds = {});
+// A query of the whole numbers 0 … 10^digits − 1 as column n, for filling
+// big tables in one INSERT … SELECT on either engine.
+QString numbersSql(int digits);
 void printRatio(const QString &what, double oursMs, double bareMs, const QString &unit = {});
 
 } // namespace qorvan::bench

@@ -211,26 +211,30 @@ Where stockCondition(const StockFilter &f, bool byWareHouse)
 {
     Where w;
     QStringList parts;
-    auto in = [&](const char *column, const QString &text) {
+    // a condition on the material's own columns picks materials, so that
+    // the ledger is summed without visiting the material of every row
+    const QString ofMaterials = QStringLiteral("MaterialCode IN (SELECT MaterialCode FROM TMaterial WHERE %1)");
+    auto in = [&](const char *column, const QString &text, bool material) {
         if (text.trimmed().isEmpty())
             return;
         const Where l = InList(QString::fromLatin1(column), splitCodeList(text));
-        parts << l.text;
+        parts << (material ? ofMaterials.arg(l.text) : l.text);
         w.binds << l.binds;
     };
-    auto like = [&](const char *column, const QString &text) {
+    auto like = [&](const char *column, const QString &text, bool material) {
         if (text.trimmed().isEmpty())
             return;
-        parts << QString::fromLatin1(column) + QStringLiteral(" LIKE ? ESCAPE '\\'");
+        const QString c = QString::fromLatin1(column) + QStringLiteral(" LIKE ? ESCAPE '\\'");
+        parts << (material ? ofMaterials.arg(c) : c);
         w.binds << containsPattern(text);
     };
-    in("MaterialCode", f.materials);
-    like("MaterialName", f.name);
-    like("MaterialSpec", f.spec);
-    in("MaterialClassCode", f.classes);
-    like("Unit", f.unit);
+    in("MaterialCode", f.materials, false);
+    like("MaterialName", f.name, true);
+    like("MaterialSpec", f.spec, true);
+    in("MaterialClassCode", f.classes, true);
+    like("Unit", f.unit, false);
     if (byWareHouse)
-        in("WareHouseCode", f.wareHouses);
+        in("WareHouseCode", f.wareHouses, false);
     w.text = parts.join(QStringLiteral(" AND "));
     return w;
 }
@@ -238,28 +242,28 @@ Where stockCondition(const StockFilter &f, bool byWareHouse)
 QString stockSumSql(bool byWareHouse, const Where &w)
 {
     const QString where = w.isEmpty() ? QString() : QStringLiteral(" WHERE ") + w.text;
-    const QString common = QStringLiteral("MAX(MaterialName) AS MaterialName, MAX(MaterialSpec) AS MaterialSpec,"
-                                          " MAX(MaterialClassCode) AS MaterialClassCode, Unit");
+    // the sums read only ledger columns of the view, so neither engine joins
+    // the material per ledger row; name, specification and class come after
+    const QString names = QStringLiteral(" LEFT JOIN TMaterial M ON M.MaterialCode = D.MaterialCode"
+                                         " LEFT JOIN TMaterialClass C ON C.MaterialClassCode = M.MaterialClassCode");
     // a sum within half the last decimal of zero is zero: no stock, and no
     // price worked out from it; "+ 0.0" keeps a rounded -0 from showing
     if (!byWareHouse)
-        return QStringLiteral("SELECT D.MaterialCode, D.MaterialName, D.MaterialSpec, D.MaterialClassCode, C.MaterialClassName,"
+        return QStringLiteral("SELECT D.MaterialCode, M.MaterialName, M.MaterialSpec, M.MaterialClassCode, C.MaterialClassName,"
                               " D.Unit, ROUND(D.MaterialQty, 4) + 0.0 AS MaterialQty,"
                               " ROUND(D.MaterialAmount * 1.0 / D.MaterialQty, 4) AS MaterialPrice,"
                               " ROUND(D.MaterialAmount, 2) + 0.0 AS MaterialAmount FROM ("
-                              "SELECT MaterialCode, %1, SUM(MaterialQty) AS MaterialQty, SUM(MaterialQty * MaterialPrice) AS MaterialAmount"
-                              " FROM VStorageDetail%2 GROUP BY MaterialCode, Unit HAVING ABS(SUM(MaterialQty)) >= 0.00005) D"
-                              " LEFT JOIN TMaterialClass C ON C.MaterialClassCode = D.MaterialClassCode"
+                              "SELECT MaterialCode, Unit, SUM(MaterialQty) AS MaterialQty, SUM(MaterialQty * MaterialPrice) AS MaterialAmount"
+                              " FROM VStorageDetail%1 GROUP BY MaterialCode, Unit HAVING ABS(SUM(MaterialQty)) >= 0.00005) D%2"
                               " ORDER BY D.MaterialCode, D.Unit")
-            .arg(common, where);
-    return QStringLiteral("SELECT D.WareHouseCode, W.WareHouseName, D.MaterialCode, D.MaterialName, D.MaterialSpec, D.MaterialClassCode,"
+            .arg(where, names);
+    return QStringLiteral("SELECT D.WareHouseCode, W.WareHouseName, D.MaterialCode, M.MaterialName, M.MaterialSpec, M.MaterialClassCode,"
                           " C.MaterialClassName, D.Unit, ROUND(D.MaterialQty, 4) + 0.0 AS MaterialQty FROM ("
-                          "SELECT WareHouseCode, MaterialCode, %1, SUM(MaterialQty) AS MaterialQty"
-                          " FROM VStorageDetail%2 GROUP BY WareHouseCode, MaterialCode, Unit) D"
+                          "SELECT WareHouseCode, MaterialCode, Unit, SUM(MaterialQty) AS MaterialQty"
+                          " FROM VStorageDetail%1 GROUP BY WareHouseCode, MaterialCode, Unit) D%2"
                           " LEFT JOIN TWareHouse W ON W.WareHouseCode = D.WareHouseCode"
-                          " LEFT JOIN TMaterialClass C ON C.MaterialClassCode = D.MaterialClassCode"
                           " ORDER BY D.WareHouseCode, D.MaterialCode, D.Unit")
-        .arg(common, where);
+        .arg(where, names);
 }
 
 } // namespace qorvan::inventory

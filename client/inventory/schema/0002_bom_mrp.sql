@@ -39,8 +39,8 @@ CREATE TABLE TMaterialBillUsed (
 );
 
 -- Stock per material, colour and unit is the sum of the ledger; never kept
--- apart, so it cannot drift from what approval posted.
-CREATE INDEX IX_TStorageDetail_MaterialColor ON TStorageDetail (MaterialCode, ColorCode, Unit, MaterialQty);
+-- apart, so it cannot drift from what approval posted. The ledger's index on
+-- (MaterialCode, Unit) serves it.
 CREATE VIEW TMtrMaterialStore AS
   SELECT MaterialCode, ColorCode, Unit, SUM(MaterialQty) AS StoreNum
   FROM TStorageDetail GROUP BY MaterialCode, ColorCode, Unit;
@@ -74,3 +74,7 @@ CREATE VIEW VMRPSum AS
          d.NetRequirement,
          COALESCE((SELECT SUM(o.MaterialQty * o.UnitRate) FROM TMtrPurchaseOrderD o WHERE o.ROItemCode = d.ItemCode), 0) AS OrderQty
   FROM TMRPSumD d LEFT JOIN TMaterial m ON m.MaterialCode = d.MaterialCode;
+-- the MRP reads the bills booked on one production order
+CREATE INDEX IX_TMtrManufDrawH_Mfr ON TMtrManufDrawH (MfrBillCode);
+CREATE INDEX IX_TMtrManufReturnH_Mfr ON TMtrManufReturnH (MfrBillCode);
+CREATE INDEX IX_TMtrPurchaseReceiveH_Mfr ON TMtrPurchaseReceiveH (MfrBillCode);
