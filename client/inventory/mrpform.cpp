@@ -47,12 +47,17 @@ QVariant MrpRowsModel::data(const QModelIndex &index, int role) const
     const QString f = index.isValid() ? columns().value(index.column()).field : QString();
     if (kFigureFields.contains(f)) {
         const QVariant v = m_form->figure(index.row(), f);
-        if (role == Qt::DisplayRole || role == Qt::EditRole)
-            return f == QLatin1String("IsAlarm") ? QVariant(v.toBool() ? QStringLiteral("是") : QString()) : v;
+        const bool flag = f == QLatin1String("IsAlarm"), text = f == QLatin1String("AlarmReason");
+        const int decimals = columns().value(index.column()).decimals;
+        if (role == Qt::DisplayRole)
+            return flag ? QVariant(v.toBool() ? QStringLiteral("是") : QString())
+                        : text || decimals < 0 ? v : QVariant(QString::number(v.toDouble(), 'f', decimals));
+        if (role == Qt::EditRole)
+            return v;
         if (role == Qt::BackgroundRole && f == QLatin1String("DiffNum") && v.toDouble() < 0)
             return QBrush(Qt::red);
-        if (role == Qt::TextAlignmentRole && f != QLatin1String("AlarmReason") && f != QLatin1String("IsAlarm"))
-            return int(Qt::AlignRight | Qt::AlignVCenter);
+        if (role == Qt::TextAlignmentRole)
+            return int((text ? Qt::AlignLeft : flag ? Qt::AlignHCenter : Qt::AlignRight) | Qt::AlignVCenter);
     }
     return LookupModel::data(index, role);
 }

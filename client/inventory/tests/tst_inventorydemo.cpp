@@ -1,11 +1,16 @@
 #include "billposting.h"
+#include "bomform.h"
 #include "mrpdata.h"
+#include "mrpform.h"
+#include "stocksumforms.h"
 #include "inventoryfixture.h"
 #include "db/database.h"
 #include "db/schema.h"
 
 #include <QCheckBox>
 #include <QLineEdit>
+#include <QAction>
+#include <QTabWidget>
 #include <QtTest>
 
 using namespace qorvan;
@@ -125,6 +130,46 @@ private slots:
         QCOMPARE(f->Action_Delete->isEnabled(), waiting);
         test::shot(f, kind);
         f->close();
+    }
+
+    // BOM, MRP and the stock summaries on the demo factory.
+    void windowsOnTheDemo()
+    {
+        test::RecordingSink sink;
+        auto *bom = test::openOn(QStringLiteral("TBOMForm"), &TBOMForm::Edit_StyleCode, QStringLiteral("ST001"));
+        bom->resize(1100, 620);
+        QCOMPARE(bom->Edit_StyleName->text(), QStringLiteral("女式长袖衬衫"));
+        QCOMPARE(bom->ClientDataSetD->rowCount(), 6);
+        QCOMPARE(bom->ClientDataSetCSD->rowCount(), 3);
+        QCOMPARE(bom->ClientDataSetCSD->valueAt(0, QStringLiteral("Size5")).toDouble(), 1.65);
+        test::shot(bom, QStringLiteral("TBOMForm"));
+        bom->close();
+
+        auto *mrp = test::openOn(QStringLiteral("TMRPForm"), &TMRPForm::Edit_BillCode, QStringLiteral("SC2026002"));
+        mrp->resize(1200, 640);
+        QCOMPARE(mrp->ClientDataSetD->rowCount(), 7);
+        QVERIFY(!mrp->mrpChecked());
+        test::shot(mrp, QStringLiteral("TMRPForm-open"));
+        mrp->PageControl->setCurrentIndex(1);
+        test::shot(mrp, QStringLiteral("TMRPForm-alarms"));
+        mrp->Edit_BillCode->setText(QStringLiteral("SC2026001"));
+        emit mrp->Edit_BillCode->editingFinished();
+        QVERIFY(mrp->mrpChecked());
+        QVERIFY(!mrp->Action_Save->isEnabled());
+        mrp->PageControl->setCurrentIndex(0);
+        test::shot(mrp, QStringLiteral("TMRPForm-approved"));
+        mrp->close();
+
+        for (const char *cls : {"TStorageSumByMaterialUnitForm", "TStorageSumByWareHouseMaterialUnitForm"}) {
+            auto *sum = qobject_cast<TStorageSumForm *>(CreateFormByClassName(QString::fromLatin1(cls)));
+            sum->show();
+            sum->resize(1100, 500);
+            sum->Action_Query->trigger();
+            QVERIFY(sum->ClientDataSetH->rowCount() >= 4);
+            test::shot(sum, QString::fromLatin1(cls));
+            sum->close();
+        }
+        QVERIFY2(sink.texts.isEmpty(), qPrintable(sink.texts.join(QLatin1Char('\n'))));
     }
 
     // The demo's requirement rows are what opening its orders makes from the
