@@ -5,10 +5,12 @@
 #include "messages.h"
 #include "namedcontrols.h"
 #include "notifyingmodel.h"
+#include "rights.h"
 #include "seldialogs.h"
 #include "sizecolumns.h"
 
 #include <QAction>
+#include <QCloseEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -177,6 +179,8 @@ void TBOMForm::InitDataSets()
     cols << SizeColumnDefs(56);
     DataSourceCSD->setColumns(cols);
     DataSourceCSD->addLookup(QStringLiteral("ColorName"), kColorCode, colours);
+    DisableRefusedActions(this);
+    Action_CopyBOM->setEnabled(Action_Save->isEnabled());
 }
 
 void TBOMForm::openData()
@@ -462,6 +466,8 @@ void TBOMForm::copyFrom(const QString &sourceStyle)
 
 bool TBOMForm::save()
 {
+    if (!MayUseHere(this, Right::AddNew))
+        RequireRight(this, Right::Alter, QStringLiteral("保存"));
     if (!styleLoaded())
         return false;
     ClientDataSetD->checkBrowseMode();
@@ -522,6 +528,16 @@ void TBOMForm::move(bool forward)
 void TBOMForm::refresh()
 {
     ReopenQuery(*QueryH, TableName, KeyField, Where(), CurrentStyle);
+}
+
+void TBOMForm::closeEvent(QCloseEvent *e)
+{
+    // unsaved edits are not thrown away without asking
+    if (hasPendingChanges() && !AskYesNo(QStringLiteral("数据已经修改，是否放弃修改并关闭？"))) {
+        e->ignore();
+        return;
+    }
+    TBaseDBForm::closeEvent(e);
 }
 
 } // namespace qorvan::inventory

@@ -48,6 +48,7 @@ public:
     void writeThrough(int colourRow, const QString &sizeField);
 
 protected:
+    void closeEvent(QCloseEvent *e) override;
     void InitDataSets() override;
     void openData() override;
 

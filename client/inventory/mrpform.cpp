@@ -10,6 +10,7 @@
 #include "showform.h"
 
 #include <QAction>
+#include <QCloseEvent>
 #include <QApplication>
 #include <QBrush>
 #include <QEvent>
@@ -427,6 +428,16 @@ QWidget *TMRPForm::openBillWindow(const QString &formClass, const QString &quest
     if (auto *box = w->findChild<QLineEdit *>(QStringLiteral("Edit_MfrBillCode")))
         box->setText(order);
     return w;
+}
+
+void TMRPForm::closeEvent(QCloseEvent *e)
+{
+    // unsaved edits are not thrown away without asking
+    if (hasPendingChanges() && !AskYesNo(QStringLiteral("数据已经修改，是否放弃修改并关闭？"))) {
+        e->ignore();
+        return;
+    }
+    TBaseBillDBForm::closeEvent(e);
 }
 
 } // namespace qorvan::inventory

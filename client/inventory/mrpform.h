@@ -62,6 +62,7 @@ public:
     QVariant figure(int row, const QString &field) const;
 
 protected:
+    void closeEvent(QCloseEvent *e) override;
     void InitDataSets() override;
     void afterLocate(const QString &code) override;
     void showEvent(QShowEvent *e) override;

@@ -144,8 +144,12 @@ private slots:
         QCOMPARE(changes.count(), 1);
         QCOMPARE(f->ClientDataSetCSD->valueAt(0, QStringLiteral("Size5")).toDouble(), 4.0);
         QVERIFY(f->ClientDataSetCSD->valueAt(0, QStringLiteral("Size6")).isNull());
+        // closing asks before the unsaved line is thrown away
+        sink.answers << QMessageBox::No;
+        QVERIFY(!f->close());
+        QCOMPARE(sink.last(), QStringLiteral("数据已经修改，是否放弃修改并关闭？"));
         f->Action_Cancel->trigger();
-        f->close();
+        QVERIFY(f->close());
     }
 
     // Moving across lines shows their usage and writes nothing: no empty
