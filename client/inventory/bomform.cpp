@@ -160,7 +160,7 @@ void TBOMForm::InitDataSets()
     db::Database &conn = TDM::connection();
     LimitToColumn(Edit_StyleCode, conn, TableName, KeyField);
     DataSourceD->setColumns({Column("ItemOrder", "序号", 45, true), Column("MaterialCode", "物料编号", 90),
-                             Column("MaterialName", "物料名称", 120, true), Column("MaterialSpec", "物料规格", 120, true),
+                             Column("MaterialName", "物料名称", 120, true), Column("MaterialSpec", "物料规格", 150, true),
                              Column("MaterialUnit", "单位", 50, true), Column("ColorCode", "色号", 60),
                              Column("ColorName", "颜色", 70, true), Column("StyleQty", "款式数量", 70),
                              Column("MaterialQty", "物料用量", 80)});

@@ -88,7 +88,7 @@ void TStorageSumForm::InitDataSets()
     QList<db::ColumnDef> cols;
     if (ByWareHouse)
         cols << Column("WareHouseCode", "仓库", 60) << Column("WareHouseName", "仓库名称", 90);
-    cols << Column("MaterialCode", "物料编号", 80) << Column("MaterialName", "物料名称", 120) << Column("MaterialSpec", "规格", 120)
+    cols << Column("MaterialCode", "物料编号", 80) << Column("MaterialName", "物料名称", 120) << Column("MaterialSpec", "规格", 150)
          << Column("Unit", "单位", 45) << Column("MaterialClassCode", "物料分类", 70) << Column("MaterialClassName", "分类名称", 90)
          << Column("MaterialQty", "数量", 90);
     cols.last().decimals = 2;
