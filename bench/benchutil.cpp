@@ -59,6 +59,18 @@ void makeBenchTable(db::Database &db, int n)
     t.commit();
 }
 
+QString numbersSql(int digits)
+{
+    QStringList from, sum;
+    int weight = 1;
+    for (int k = 0; k < digits; ++k, weight *= 10) {
+        from << QStringLiteral("d d%1").arg(k);
+        sum << QStringLiteral("%1 * d%2.i").arg(weight).arg(k);
+    }
+    return QStringLiteral("WITH d(i) AS (VALUES (0), (1), (2), (3), (4), (5), (6), (7), (8), (9)) SELECT %1 AS n FROM %2")
+        .arg(sum.join(QStringLiteral(" + ")), from.join(QStringLiteral(" CROSS JOIN ")));
+}
+
 qint64 bareRead(db::Database &db, const QString &sql, const QVariantList &binds)
 {
     QSqlQuery q(db.sql());

@@ -19,6 +19,10 @@ qint64 bareRead(db::Database &db, const QString &sql, const QVariantList &binds 
 // n rows through one prepared statement in one transaction, the values of
 // row i from values(i): how the benchmarks fill their tables.
 void insertRows(db::Database &db, const QString &sql, int n, const std::function<QVariantList(int)> &values);
+
+// A query of the whole numbers 0 … 10^digits − 1 as column n, for filling
+// big tables in one INSERT … SELECT on either engine.
+QString numbersSql(int digits);
 void printRatio(const QString &what, double oursMs, double bareMs, const QString &unit = {});
 
 } // namespace qorvan::bench

@@ -8,6 +8,7 @@
 #include "lookupmodel.h"
 #include "messages.h"
 #include "namedcontrols.h"
+#include "notifyingmodel.h"
 #include "rights.h"
 #include "seldialogs.h"
 
@@ -38,23 +39,6 @@ QString caption(const char *s) { return QString::fromUtf8(s); }
 // "供 应 商" → "供应商", as messages name a box
 QString plain(const char *s) { return caption(s).remove(QLatin1Char(' ')); }
 
-// Grid lines whose material columns are looked up, and whose edits of the
-// material and of the conversion's numbers are passed on.
-class BillLinesModel : public LookupModel {
-public:
-    using LookupModel::LookupModel;
-    std::function<void(int row, const QString &field)> changed;
-
-    bool setData(const QModelIndex &index, const QVariant &value, int role) override
-    {
-        const QString f = index.isValid() ? columns().value(index.column()).field : QString();
-        const bool ok = LookupModel::setData(index, value, role);
-        if (ok && changed)
-            changed(index.row(), f);
-        return ok;
-    }
-};
-
 // The material's own columns, read once per window.
 struct MaterialRow {
     QString name, spec, packUnit, unit;
@@ -78,7 +62,9 @@ TMtrBillForm::TMtrBillForm(const BillKind &kind, QWidget *parent) : TBaseMasterD
 {
     setObjectName(field(kind.formClass));
     setWindowTitle(caption(kind.caption));
-    auto *lines = new BillLinesModel(ClientDataSetD, this);
+    // grid lines whose material columns are looked up, and whose edits of the
+    // material and of the conversion's numbers are passed on
+    auto *lines = new NotifyingLookupModel(ClientDataSetD, this);
     lines->setObjectName(QStringLiteral("DataSourceD"));
     lines->changed = [this](int row, const QString &f) {
         RunGuarded([&] {

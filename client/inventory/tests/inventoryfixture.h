@@ -32,4 +32,17 @@ inline inventory::TMtrBillForm *openBill(const QString &formClass, const QString
     return f;
 }
 
+// The window of formClass shown, with code typed into its code box and the
+// box left, as a clerk opens a record.
+template <class Form> Form *openOn(const QString &formClass, QLineEdit *Form::*codeBox, const QString &code)
+{
+    auto *f = qobject_cast<Form *>(CreateFormByClassName(formClass));
+    if (!f)
+        return nullptr;
+    f->show();
+    (f->*codeBox)->setText(code);
+    emit (f->*codeBox)->editingFinished();
+    return f;
+}
+
 } // namespace qorvan::test
