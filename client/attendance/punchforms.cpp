@@ -12,6 +12,7 @@
 #include "rights.h"
 #include "rosters.h"
 #include "screentexts.h"
+#include "terminals.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -619,6 +620,36 @@ const CodeTableDesc &deviceDesc()
 
 } // namespace
 
-TAtdDeviceForm::TAtdDeviceForm(QWidget *parent) : TCodeTableForm(deviceDesc(), parent) {}
+TAtdDeviceForm::TAtdDeviceForm(QWidget *parent) : TCodeTableForm(deviceDesc(), parent)
+{
+    Action_Collect = addAction(ToolBar, "Action_Collect", QStringLiteral("采集"));
+    connect(Action_Collect, &QAction::triggered, this, [this] { RunGuarded([this] { collect(); }); });
+}
+
+void TAtdDeviceForm::collect()
+{
+    // the devices are read from the database, so unsaved edits would not count
+    if (QueryH->hasChanges()) {
+        ShowInfo(QStringLiteral("请先保存对设备的修改，再采集。"));
+        return;
+    }
+    TerminalLibrary lib(terminalLibraryPath);
+    if (!lib.loaded()) {
+        ShowInfo(QStringLiteral("找不到考勤机通讯库（libvorlen），无法采集。"), lib.errorText());
+        return;
+    }
+    const CollectResult r = CollectPunches(TDM::connection(), lib);
+    if (r.devices == 0) {
+        ShowInfo(QStringLiteral("没有启用的考勤设备。"));
+        return;
+    }
+    QString text = QStringLiteral("采集完毕：%1 台设备，读到记录 %2 条，新保存 %3 条。")
+                       .arg(r.devices)
+                       .arg(r.read)
+                       .arg(r.stored);
+    if (!r.errors.isEmpty())
+        text += QStringLiteral("\n有 %1 条提示，见详细信息。").arg(r.errors.size());
+    ShowInfo(text, r.errors.join(QLatin1Char('\n')));
+}
 
 } // namespace qorvan::attendance

@@ -151,11 +151,16 @@ private:
     void showRows();
 };
 
-// 考勤设备: the punch terminals.
+// 考勤设备: the punch terminals; 采集 reads their new punches.
 class TAtdDeviceForm : public TCodeTableForm {
     Q_OBJECT
 public:
     explicit TAtdDeviceForm(QWidget *parent = nullptr);
+    QAction *Action_Collect;
+    // Empty: the library's usual place (see TerminalLibrary).
+    QString terminalLibraryPath;
+
+    void collect();
 };
 
 } // namespace qorvan::attendance

@@ -211,7 +211,12 @@ void Bus::handle(const Request& r)
         }
         QByteArray reply(1, char(r.code));
         switch (r.code) {
-        case 1: case 10: case 29: // no reply
+        case 29: // the host has stored what 28 handed out
+            if (r.data == QByteArray(1, 8))
+                t.punches.remove(0, qMin(t.unconfirmed, int(t.punches.size())));
+            t.unconfirmed = 0;
+            continue;
+        case 1: case 10: // no reply
             continue;
         case 3:
             put16(reply, address);
@@ -220,6 +225,10 @@ void Bus::handle(const Request& r)
             reply = QByteArray(1, 5);
             put16(reply, address);
             break;
+        case 28: // answered as a record list, kept until 29 confirms it
+            reply = QByteArray(1, 16);
+            t.unconfirmed = int(t.punches.size());
+            [[fallthrough]];
         case 16:
             for (const auto& p : t.punches)
                 reply.append(p);

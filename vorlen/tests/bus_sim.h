@@ -33,6 +33,9 @@ struct Terminal {
     QList<QByteArray> punches;  // 9-byte records handed out by command 16
     QByteArray card;            // last card record written (bus form, sub-type 1)
     QByteArray file;            // what command 197 delivered
+    // Command 28 hands out the punches too; the first `unconfirmed` of them
+    // are deleted when command 29 confirms them.
+    int unconfirmed = 0;
 };
 
 struct Request {
