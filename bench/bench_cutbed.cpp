@@ -24,18 +24,6 @@ namespace {
 const int kSizes = 10, kColours = 6, kModulus = 10;   // 600 bundles
 const int kProcesses = 30;
 
-// Answers every box with its default, silently.
-class QuietSink : public MessageSink {
-public:
-    QStringList texts;
-    QMessageBox::StandardButton show(QMessageBox::Icon, const QString &, const QString &text, QMessageBox::StandardButtons,
-                                     QMessageBox::StandardButton def) override
-    {
-        texts << text;
-        return def;
-    }
-};
-
 void exec(QSqlQuery &q, const QVariantList &binds)
 {
     for (const QVariant &v : binds)
@@ -111,7 +99,7 @@ int main(int argc, char **argv)
     bench::WindowBench t;
     if (!t.start())
         return 1;
-    QuietSink quiet;
+    bench::QuietSink quiet;
     setMessageSink(&quiet);
     registerStyleSizeProcedure();
     makeOrder(t.db());

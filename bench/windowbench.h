@@ -1,6 +1,7 @@
 #pragma once
 #include "benchutil.h"
 #include "dm.h"
+#include "messages.h"
 #include "settings.h"
 
 #include <QTemporaryDir>
@@ -26,6 +27,18 @@ struct WindowBench {
         return true;
     }
     db::Database &db() { return testDb->db(); }
+};
+
+// Answers every box with its default, silently, keeping the texts.
+class QuietSink : public MessageSink {
+public:
+    QStringList texts;
+    QMessageBox::StandardButton show(QMessageBox::Icon, const QString &, const QString &text, QMessageBox::StandardButtons,
+                                     QMessageBox::StandardButton def) override
+    {
+        texts << text;
+        return def;
+    }
 };
 
 } // namespace qorvan::bench

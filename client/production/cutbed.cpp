@@ -8,6 +8,7 @@
 #include "fieldbinder.h"
 #include "messages.h"
 #include "namedcontrols.h"
+#include "piecework.h"
 #include "seldialogs.h"
 #include "sizecolumns.h"
 
@@ -31,6 +32,8 @@ const QString kItemCode = QStringLiteral("ItemCode");
 const QString kItemOrder = QStringLiteral("ItemOrder");
 const QString kQty = QStringLiteral("Qty");
 const QString kNoOrder = QStringLiteral("请输入生产单号！");
+// the registered tickets would lose their bundles (and the wages their proof)
+const QString kBedHasWork = QStringLiteral("本裁床的扎号已有计件登记，不能重新生产裁床明细或删除！");
 
 QPushButton *button(const char *name, const QString &text, QWidget *parent)
 {
@@ -235,6 +238,17 @@ TMfrCutBedForm::TMfrCutBedForm(QWidget *parent) : TBaseBillDBForm(parent)
     guarded(Edit_MfrBillCode, &QLineEdit::editingFinished, [this] { takeOrder(); });
     guarded(Button_BedSequence, &QToolButton::clicked, [this] { nextBedSequence(); });
     guarded(BitBtn_GenerateDetail, &QPushButton::clicked, [this] { GenerateBundles(); });
+    // 删除 asks the registered work first
+    disconnect(Action_Delete, &QAction::triggered, this, nullptr);
+    connect(Action_Delete, &QAction::triggered, this, [this] {
+        RunGuarded([this] {
+            if (isStoredBill() && BedHasRegisteredWork(TDM::connection(), CurrentCode)) {
+                ShowInfo(kBedHasWork);
+                return;
+            }
+            deleteBill();
+        });
+    });
     guarded(BitBtn_AddColor, &QPushButton::clicked, [this] { addColours(false); });
     guarded(BitBtn_AddAllColors, &QPushButton::clicked, [this] { addColours(true); });
     guarded(BitBtn_DeleteColor, &QPushButton::clicked, [this] { deleteRows(ClientDataSet_Layer, false); });
@@ -511,6 +525,10 @@ void TMfrCutBedForm::GenerateBundles()
     keyEditExit();
     if (CurrentCode.isEmpty() || !ClientDataSet_Detail->isOpen())
         return;
+    if (BedHasRegisteredWork(TDM::connection(), CurrentCode)) {
+        ShowInfo(kBedHasWork);
+        return;
+    }
     for (db::DataSet *ds : {ClientDataSet_Size, ClientDataSet_Layer, ClientDataSet_Detail})
         ds->checkBrowseMode();
     const QList<BedSize> sz = sizes();
@@ -577,6 +595,11 @@ void TMfrCutBedForm::refuseClashingBundleNos()
 void TMfrCutBedForm::SaveDetails(db::SaveUnit &unit)
 {
     unit.add([this] { refuseClashingBundleNos(); });
+    // bundles replaced while another workstation registered work on them
+    unit.add([this] {
+        if (ClientDataSet_Detail->hasChanges() && BedHasRegisteredWork(TDM::connection(), CurrentCode))
+            throw db::DbError(kBedHasWork);
+    });
     TBaseBillDBForm::SaveDetails(unit);
 }
 

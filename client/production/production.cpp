@@ -4,7 +4,9 @@
 #include "manufacture.h"
 #include "manufactureproc.h"
 #include "templates.h"
+#include "piecework.h"
 #include "tickets.h"
+#include "worksums.h"
 
 namespace qorvan::production {
 
@@ -17,6 +19,12 @@ void registerForms()
     RegisterForm<TMfrManufactureProc0Form>(QStringLiteral("TMfrManufactureProc0Form"));
     RegisterForm<TMfrCutBedForm>(QStringLiteral("TMfrCutBedForm"));
     RegisterForm<TMfrPrintTicketForm>(QStringLiteral("TMfrPrintTicketForm"));
+    RegisterForm<TMfrPieceWorkRegByTicketForm>(QStringLiteral("TMfrPieceWorkRegByTicketForm"));
+    RegisterForm<TMfrPieceWorkRegByManualForm>(QStringLiteral("TMfrPieceWorkRegByManualForm"));
+    RegisterForm<TMfrTimeWorkRegForm>(QStringLiteral("TMfrTimeWorkRegForm"));
+    RegisterForm<TWorkSumByEmployeeForm>(QStringLiteral("TWorkSumByEmployeeForm"));
+    RegisterForm<TWorkSumByEmployeeBillProcessForm>(QStringLiteral("TWorkSumByEmployeeBillProcessForm"));
+    RegisterForm<TPieceWorkDetailEmployeeForm>(QStringLiteral("TPieceWorkDetailEmployeeForm"));
 }
 
 } // namespace qorvan::production

@@ -58,14 +58,6 @@ int bedWorker(const QStringList &a)
     return 0;
 }
 
-QStringList column(const db::DataSet &ds, const QString &field)
-{
-    QStringList out;
-    for (int r = 0; r < ds.rowCount(); ++r)
-        out << ds.valueAt(r, field).toString();
-    return out;
-}
-
 } // namespace
 
 class TstCutBed : public QObject {
@@ -74,18 +66,11 @@ class TstCutBed : public QObject {
     db::Database &db() { return m.db(); }
     int count(const QString &sql, const QVariantList &binds = {}) { return m.count(sql, binds); }
 
-    template <class F> std::unique_ptr<F> open()
-    {
-        auto f = std::make_unique<F>();
-        f->setAttribute(Qt::WA_DeleteOnClose, false);
-        f->show();
-        return f;
-    }
     // A bed typed in the window: its order, sizes (all of the style's, each
     // with the given modulus) and colours (each with the given layers).
     std::unique_ptr<TMfrCutBedForm> typeBed(const QString &bed, const QString &order, int modulus, int layers)
     {
-        auto f = open<TMfrCutBedForm>();
+        auto f = showWindow<TMfrCutBedForm>();
         typeCode(f->Edit_BillCode, bed);
         typeCode(f->Edit_MfrBillCode, order);
         f->addSizes(true);
@@ -224,7 +209,7 @@ private slots:
         QCOMPARE(f->Edit_Qty->text(), QStringLiteral("30"));
         f->Action_Save->trigger();
         QCOMPARE(sink.last(), QStringLiteral("保存成功！"));
-        auto again = open<TMfrCutBedForm>();
+        auto again = showWindow<TMfrCutBedForm>();
         typeCode(again->Edit_BillCode, QStringLiteral("B2"));
         QCOMPARE(again->Edit_Qty->text(), QStringLiteral("30"));
         QCOMPARE(column(*again->ClientDataSet_Detail, QStringLiteral("BundleNo")),
@@ -240,7 +225,7 @@ private slots:
         QCOMPARE(NextBedSequence(db(), QStringLiteral("M'3"), QStringLiteral("X3")), QStringLiteral("2"));
         QCOMPARE(NextBedSequence(db(), QStringLiteral("none"), QString()), QStringLiteral("1"));
         test::RecordingSink sink;
-        auto f = open<TMfrCutBedForm>();
+        auto f = showWindow<TMfrCutBedForm>();
         f->Button_BedSequence->click();
         QCOMPARE(sink.texts, QStringList{QStringLiteral("请输入生产单号！")});
         f->BitBtn_GenerateDetail->click();

@@ -1,6 +1,11 @@
 #include "cutbed.h"
 #include "manufacture.h"
 #include "manufactureproc.h"
+#include "piecework.h"
+#include "recordingsink.h"
+#include "scaninput.h"
+#include "db/query.h"
+#include "worksums.h"
 #include "progressdialogs.h"
 #include "scheduleitems.h"
 #include "templates.h"
@@ -8,7 +13,12 @@
 #include "windowtest.h"
 #include "db/schema.h"
 
+#include <QAction>
+#include <QCheckBox>
 #include <QComboBox>
+#include <QDateEdit>
+#include <QLabel>
+#include <QListWidget>
 #include <QDir>
 #include <QImage>
 #include <QPushButton>
@@ -149,6 +159,64 @@ private slots:
         if (const QString dir = qEnvironmentVariable("QORVAN_SHOTS"); !dir.isEmpty())
             sheet->renderPage(production::TTicketReportForm::ticketLayout(), 0, 150)
                 .save(QDir(dir).filePath(QStringLiteral("tickets-page.png")));
+    }
+
+    // A fortnight of registered work: every ticket row is what a scan of
+    // its code would register, and the windows show it.
+    void pieceWork()
+    {
+        // read first: a forward-only result on PostgreSQL ends with the next statement
+        QList<QVariantList> stored;
+        {
+            db::Query q(m.db());
+            q.exec(QStringLiteral("SELECT SysBundleNo, ProcessCode, BillCode, OriginalQty, UnitPrice, RegisterDate FROM TMfrPieceWork"
+                                  " WHERE SysBundleNo <> '-1'"));
+            while (q.next())
+                stored << QVariantList{q.value(0), q.value(1), q.value(2), q.value(3), q.value(4), q.value(5)};
+        }
+        const int rows = int(stored.size());
+        for (const QVariantList &row : stored) {
+            const QString code = row[0].toString() + row[1].toString();
+            const auto info = production::LookUpTicket(m.db(), row[0].toString(), row[1].toString());
+            QVERIFY2(info, qPrintable(code));
+            QCOMPARE(info->billCode, row[2].toString());
+            QCOMPARE(info->qty, row[3].toInt());
+            QCOMPARE(info->unitPrice.toDouble(), row[4].toDouble());
+            const QDate day = row[5].toDate();
+            QVERIFY2(day >= QDate(2026, 11, 30) && day <= QDate(2026, 12, 13), qPrintable(code));
+        }
+        QVERIFY(rows > 200);
+        test::RecordingSink sink;
+        production::TMfrPieceWorkRegByTicketForm f;
+        f.setAttribute(Qt::WA_DeleteOnClose, false);
+        f.resize(1200, 700);
+        f.show();
+        f.Date_Register->setDate(QDate(2026, 12, 7));
+        f.Edit_EmployeeCode->setText(QStringLiteral("E0041"));
+        f.employeeEntered();
+        QVERIFY(f.ClientDataSet_Work->rowCount() > 0);
+        // a ticket not yet worked on, and one that was
+        f.Scanner->submit(QStringLiteral("000000012104"));
+        f.Scanner->submit(QStringLiteral("000000001001"));
+        QCOMPARE(f.List_Refused->count(), 1);
+        test::shot(&f, QStringLiteral("piecework-ticket"));
+        f.cancelRows();
+        production::TWorkSumByEmployeeBillProcessForm s;
+        s.setAttribute(Qt::WA_DeleteOnClose, false);
+        s.resize(1200, 700);
+        s.show();
+        s.Date_From->setDate(QDate(2026, 11, 30));
+        s.Date_To->setDate(QDate(2026, 12, 13));
+        s.Edit_WorkClass->setText(QStringLiteral("'W02','W03'"));
+        s.Action_Query->trigger();
+        QVERIFY2(sink.texts.isEmpty(), qPrintable(sink.texts.join('/')));
+        double amount = 0;
+        for (int r = 0; r < s.ClientDataSetH->rowCount(); ++r)
+            amount += s.ClientDataSetH->valueAt(r, QStringLiteral("Amount")).toDouble();
+        QVERIFY(qAbs(amount - m.db().scalar(QStringLiteral("SELECT SUM(Qty * UnitPrice) FROM VMfrWork WHERE WorkClassCode IN ('W02', 'W03')")).toDouble()) < 1e-6);
+        test::shot(&s, QStringLiteral("worksum-billprocess"));
+        s.CheckBox_PagePrint->setChecked(true);
+        QVERIFY(s.BuildReport().sections.size() >= 10);
     }
 
     void dictionaries()

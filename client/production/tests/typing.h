@@ -5,9 +5,28 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QtTest>
+#include <memory>
 
 // What a clerk's typing does to a window's boxes and grids.
 namespace qorvan::test {
+
+// A window shown as a clerk opens it, kept alive by the test when closed.
+template <class F> std::unique_ptr<F> showWindow()
+{
+    auto f = std::make_unique<F>();
+    f->setAttribute(Qt::WA_DeleteOnClose, false);
+    f->show();
+    return f;
+}
+
+// The values of one field of every visible row.
+inline QStringList column(const db::DataSet &ds, const QString &field)
+{
+    QStringList out;
+    for (int r = 0; r < ds.rowCount(); ++r)
+        out << ds.valueAt(r, field).toString();
+    return out;
+}
 
 inline void typeCode(QLineEdit *e, const QString &code)
 {
