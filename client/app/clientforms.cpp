@@ -27,7 +27,7 @@ const Area kAreas[] = {
     {production::registerForms, nullptr},
     {schedule::registerForms, nullptr},
     {sales::registerForms, nullptr},
-    {attendance::registerForms, nullptr},
+    {attendance::registerForms, attendance::registerProcedures},
     {payroll::registerForms, nullptr},
     {inventory::registerForms, inventory::registerProcedures},
 };

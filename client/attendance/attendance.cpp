@@ -1,6 +1,8 @@
 #include "attendance.h"
 #include "formregistry.h"
 #include "leave.h"
+#include "postforms.h"
+#include "punchforms.h"
 #include "rosters.h"
 #include "shifts.h"
 
@@ -16,6 +18,12 @@ void registerForms()
     RegisterForm<TAtdOverTimePlanListForm>(QStringLiteral("TAtdOverTimePlanListForm"));
     RegisterForm<TAtdOverTimePlanEditForm>(QStringLiteral("TAtdOverTimePlanEditForm"));
     RegisterForm<TAtdHolidayForm>(QStringLiteral("TAtdHolidayForm"));
+    RegisterForm<TAtdOriginalDataPostForm>(QStringLiteral("TAtdOriginalDataPostForm"));
+    RegisterForm<TAtdDataEditForm>(QStringLiteral("TAtdDataEditForm"));
+    RegisterForm<TAtdReceiveOriginalDataForm>(QStringLiteral("TAtdReceiveOriginalDataForm"));
+    RegisterForm<TAtdOriginalDataEditForm>(QStringLiteral("TAtdOriginalDataEditForm"));
+    RegisterForm<TAtdDataInputForm>(QStringLiteral("TAtdDataInputForm"));
+    RegisterForm<TAtdDeviceForm>(QStringLiteral("TAtdDeviceForm"));
 }
 
 } // namespace qorvan::attendance

@@ -72,7 +72,7 @@ void TestAttendanceDemo::leaveAndPlansNameEmployees()
     QCOMPARE(fx.count(QStringLiteral("SELECT COUNT(*) FROM VAtdOverTimePlanD WHERE EmployeeCode NOT IN"
                                      " (SELECT EmployeeCode FROM TEmployee)")),
              0);
-    QCOMPARE(fx.rows(QStringLiteral("TAtdOverTimePlan")), 2);
+    QCOMPARE(fx.rows(QStringLiteral("TAtdOverTimePlan")), 3);
     QVERIFY(fx.rows(QStringLiteral("TAtdHoliday"), QStringLiteral("Holiday >= ? AND Holiday < ?"),
                     {QStringLiteral("2027-01-01"), QStringLiteral("2028-01-01")})
             > 10);

@@ -116,6 +116,8 @@ void Database::open(const Options &options)
         exec(QStringLiteral("PRAGMA journal_mode=WAL"));
         exec(QStringLiteral("PRAGMA synchronous=NORMAL"));
         exec(QStringLiteral("PRAGMA foreign_keys=ON"));
+        // big postings touch far more pages than the default 2 MB cache holds
+        exec(QStringLiteral("PRAGMA cache_size=-65536"));
         scalar(QStringLiteral("SELECT COUNT(*) FROM sqlite_master"));   // opens the WAL and shared memory
         shareSqliteSideFiles();
     } else {
