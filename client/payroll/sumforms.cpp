@@ -207,7 +207,8 @@ bool TPrDataSumForm::save()
     const QString filter = QueryStored->filterText();
     QueryStored->setFilter(QString());
     QList<SumRow> rows;
-    const QStringList fields = QueryStored->fieldNames();
+    // by the columns' own spelling: PostgreSQL gives the fields in lower case
+    const QStringList fields = m_table == QLatin1String("TPrAtdDataSum") ? atdSumColumns() : mfrSumColumns();
     for (int i = 0; i < QueryStored->rowCount(); ++i) {
         SumRow r{QueryStored->valueAt(i, QStringLiteral("EmployeeCode")).toString(), {}};
         for (const QString &f : fields)
