@@ -216,7 +216,7 @@ PayrollResult computePayroll(db::Database &db, const PayrollRun &run)
             for (int i = 0; i < kItems; ++i)
                 r.f[i] = kNull;
             for (const Item &it : items)
-                if (it.type == QLatin1String("0"))
+                if (it.used && it.type == QLatin1String("0"))
                     r.f[it.index] = it.defaultValue;   // a new row starts with the typed items' defaults
             rows.insert(code, r);
             ++res.appended;
