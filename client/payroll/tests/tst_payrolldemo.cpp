@@ -1,9 +1,17 @@
+#include "currentuser.h"
+#include "db/dataset.h"
 #include "db/query.h"
+#include "dbgrid.h"
+#include "payrollforms.h"
+#include "sumforms.h"
 #include "db/schema.h"
 #include "formfixture.h"
 #include "monthsums.h"
 #include "payrollrun.h"
 
+#include <QLineEdit>
+#include <QTabWidget>
+#include <QTableView>
 #include <QtTest>
 #include <cmath>
 
@@ -55,6 +63,7 @@ private slots:
     void sumsAreTheMonthsComputation();
     void pieceWorkItemIsQuantityTimesPrice();
     void payrollIsTheComputation();
+    void windowsShowTheMonth();
 
 private:
     qorvan::test::FormFixture fx;
@@ -123,6 +132,45 @@ void TestPayrollDemo::payrollIsTheComputation()
         }
     // the net pay of a month-paid employee is there and positive
     QVERIFY(fx.db().scalar(QStringLiteral("SELECT MIN(F40) FROM TPrPayroll WHERE YearMonth = ?"), {kMonth}).toDouble() > 0);
+}
+
+void TestPayrollDemo::windowsShowTheMonth()
+{
+    fx.db().exec(QStringLiteral("INSERT INTO TSysUser (UserCode, UserName, IsAdmin) VALUES ('paydemo', 'paydemo', 1)"));
+    LoadCurrentUser(QStringLiteral("paydemo"), true);
+    TPrPayrollForm w;
+    w.resize(1300, 700);
+    w.show();
+    w.Edit_YearMonth->setText(kMonth);
+    w.query();
+    QCOMPARE(w.QueryPayroll->rowCount(), fx.rows(QStringLiteral("TEmployee")));
+    // the item columns carry the items' names; unused ones are not shown
+    const auto *model = w.DBGrid->view()->model();
+    QStringList titles;
+    for (int c = 0; c < model->columnCount(); ++c)
+        titles << model->headerData(c, Qt::Horizontal).toString();
+    QVERIFY2(titles.contains(QStringLiteral("实发金额")), qPrintable(titles.join(',')));
+    QVERIFY(!titles.contains(QStringLiteral("F45")));
+    QCOMPARE(titles.size(), 2 + fx.rows(QStringLiteral("TPrItem"), QStringLiteral("Used = 1")));
+    qorvan::test::shot(&w, QStringLiteral("payroll-demo"));
+
+    TPrMfrDataSumForm m;
+    m.resize(1200, 600);
+    m.show();
+    m.Edit_YearMonth->setText(kMonth);
+    m.query();
+    QCOMPARE(m.QueryStored->rowCount(), m.QueryComputed->rowCount());
+    qorvan::test::shot(&m, QStringLiteral("mfrsums-demo"));
+    m.PageControl->setCurrentIndex(1);
+    qorvan::test::shot(&m, QStringLiteral("mfrsums-demo-stored"));
+
+    TPrAtdDataSumForm a;
+    a.resize(1200, 600);
+    a.show();
+    a.Edit_YearMonth->setText(kMonth);
+    a.query();
+    QCOMPARE(a.QueryStored->rowCount(), a.QueryComputed->rowCount());
+    qorvan::test::shot(&a, QStringLiteral("atdsums-demo"));
 }
 
 QTEST_MAIN(TestPayrollDemo)
