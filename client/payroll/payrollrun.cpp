@@ -1,5 +1,6 @@
 #include "payrollrun.h"
 #include "currentuser.h"
+#include "db/drivererror.h"
 #include "db/procedures.h"
 #include "db/query.h"
 #include "formula.h"
@@ -9,6 +10,8 @@
 #include <QDateTime>
 #include <QHash>
 #include <QMap>
+#include <QSqlError>
+#include <QSqlQuery>
 #include <cmath>
 #include <limits>
 #include <optional>
@@ -304,6 +307,11 @@ PayrollResult computePayroll(db::Database &db, const PayrollRun &run)
         return res.stopped = true, res;
 
     // formulas, in CountGrade order, ties by item code
+    QHash<QString, int> slotOf;
+    for (int i = 0; i < kItems; ++i)
+        slotOf.insert(QStringLiteral("F%1").arg(i + 1, 2, 10, QLatin1Char('0')), i);
+    for (int i = 0; i < columns.size(); ++i)
+        slotOf.insert(columns[i], kItems + i);
     res.log << QString(86, QLatin1Char('-'));
     for (const Compiled &c : formulas) {
         const int idx = c.item->index;
@@ -319,10 +327,9 @@ PayrollResult computePayroll(db::Database &db, const PayrollRun &run)
                 QStringList w;
                 const std::optional<double> v = c.formula->evaluateNullable(
                     [&](const QString &name) {
-                        if (isItemCode(name))
-                            return f[name.mid(1).toInt() - 1];
-                        const qsizetype i = columns.indexOf(name);
-                        return i < 0 ? kNull : ev[i];
+                        // items are slots 0 … 49, employee columns follow
+                        const int slot = slotOf.value(name, -1);
+                        return slot < 0 ? kNull : slot < kItems ? f[slot] : ev[slot - kItems];
                     },
                     &w);
                 r->f[idx] = v ? *v : kNull;
@@ -347,17 +354,27 @@ PayrollResult computePayroll(db::Database &db, const PayrollRun &run)
     const QString insert = QStringLiteral("INSERT INTO ") + P + QStringLiteral(" (ItemCode, EmployeeCode, YearMonth, ")
         + names.join(QStringLiteral(", ")) + QStringLiteral(") VALUES (?, ?, ?, ") + placeholders(kItems) + QLatin1Char(')');
     qint64 next = res.appended ? db::takeSerialBlock(db, QStringLiteral("TPrPayrollItemCode"), res.appended) : 0;
+    // two statements prepared once for the whole month
+    QSqlQuery ins(db.sql()), upd(db.sql());
+    for (auto [q, sql] : {std::pair{&ins, insert}, std::pair{&upd, update}})
+        if (!q->prepare(sql))
+            throw db::driverError(q->lastError(), db.engine(), sql);
     for (const QString &code : codes) {
         const Row &r = rows[code];
-        QVariantList v;
         const bool isNew = r.itemCode.isEmpty();
-        if (isNew)
-            v << QString::number(next++) << code << run.month;
+        QSqlQuery &q = isNew ? ins : upd;
+        int k = 0;
+        if (isNew) {
+            q.bindValue(k++, QString::number(next++));
+            q.bindValue(k++, code);
+            q.bindValue(k++, run.month);
+        }
         for (int i = 0; i < kItems; ++i)
-            v << stored(r.f[i]);
+            q.bindValue(k++, stored(r.f[i]));
         if (!isNew)
-            v << r.itemCode;
-        db.exec(isNew ? insert : update, v);
+            q.bindValue(k++, r.itemCode);
+        if (!q.exec())
+            throw db::driverError(q.lastError(), db.engine(), isNew ? insert : update);
     }
     if (!advance())
         return res.stopped = true, res;
