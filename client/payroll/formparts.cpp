@@ -6,9 +6,17 @@
 #include "monthsums.h"
 
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 
 namespace qorvan::payroll {
+
+QLabel *NamedLabel(const char *name, const QString &text, QWidget *parent)
+{
+    auto *l = new QLabel(text, parent);
+    l->setObjectName(QString::fromLatin1(name));
+    return l;
+}
 
 QLineEdit *MonthEdit(QWidget *parent)
 {

@@ -3,6 +3,7 @@
 #include <QString>
 
 class QComboBox;
+class QLabel;
 class QLineEdit;
 class QWidget;
 
@@ -15,6 +16,8 @@ class DataSet;
 
 namespace qorvan::payroll {
 
+// A label under its own name, so that its screen text is kept.
+QLabel *NamedLabel(const char *name, const QString &text, QWidget *parent);
 // A six-character month box named Edit_YearMonth.
 QLineEdit *MonthEdit(QWidget *parent);
 // The box's month when valid; else tells "月份无效！", puts previous back,

@@ -81,17 +81,20 @@ TSelMutlEmployeeForm::TSelMutlEmployeeForm(QWidget *parent) : TBaseDialogForm(pa
     auto *typeLayout = new QHBoxLayout(type);
     RadioButton_InService = new QRadioButton(QStringLiteral("在职"), type);
     RadioButton_Left = new QRadioButton(QStringLiteral("离职"), type);
+    RadioButton_InService->setObjectName(QStringLiteral("RadioButton_InService"));
+    RadioButton_Left->setObjectName(QStringLiteral("RadioButton_Left"));
     RadioButton_InService->setChecked(true);
     typeLayout->addWidget(RadioButton_InService);
     typeLayout->addWidget(RadioButton_Left);
     left->addWidget(type);
     auto *classRow = new QHBoxLayout;
-    classRow->addWidget(new QLabel(QStringLiteral("部门组别"), PanelD));
+    classRow->addWidget(NamedLabel("Label_WorkClass", QStringLiteral("部门组别"), PanelD));
     ComboBox_WorkClass = new QComboBox(PanelD);
     ComboBox_WorkClass->setObjectName(QStringLiteral("ComboBox_WorkClass"));
     classRow->addWidget(ComboBox_WorkClass, 1);
     left->addLayout(classRow);
     QueryEmployee = new db::DataSet(this);
+    QueryEmployee->setObjectName(QStringLiteral("QueryEmployee"));
     QueryEmployee->addField(kSelected, QMetaType::Int);
     m_model = new db::DataSetModel(QueryEmployee, this);
     m_model->setColumns({{kSelected, QStringLiteral("选中"), 40, -1, false, true},
@@ -222,7 +225,7 @@ TPrCountSalaryGetEmployeeForm::TPrCountSalaryGetEmployeeForm(QWidget *parent) : 
     setWindowTitle(QStringLiteral("选择要计算工资的员工"));
     Edit_YearMonth = MonthEdit(PanelH);
     if (auto *bottom = qobject_cast<QBoxLayout *>(PanelH->layout())) {
-        bottom->insertWidget(0, new QLabel(QStringLiteral("工资年月"), PanelH));
+        bottom->insertWidget(0, NamedLabel("Label_YearMonth", QStringLiteral("工资年月"), PanelH));
         bottom->insertWidget(1, Edit_YearMonth);
     }
     RadioButton_InService->parentWidget()->setEnabled(false);   // the caller's type
@@ -294,13 +297,13 @@ TPrPayrollForm::TPrPayrollForm(QWidget *parent) : TBaseDBForm(parent)
     ComboBox_EmployeeType = new QComboBox(this);
     ComboBox_EmployeeType->setObjectName(QStringLiteral("ComboBox_EmployeeType"));
     ComboBox_EmployeeType->addItems({QStringLiteral("在职"), QStringLiteral("离职")});
-    header->addWidget(new QLabel(QStringLiteral("工资年月"), this));
+    header->addWidget(NamedLabel("Label_YearMonth", QStringLiteral("工资年月"), this));
     header->addWidget(Edit_YearMonth);
     header->addSpacing(12);
-    header->addWidget(new QLabel(QStringLiteral("班组"), this));
+    header->addWidget(NamedLabel("Label_WorkClass", QStringLiteral("班组"), this));
     header->addWidget(ComboBox_WorkClass);
     header->addSpacing(12);
-    header->addWidget(new QLabel(QStringLiteral("员工类型"), this));
+    header->addWidget(NamedLabel("Label_EmployeeType", QStringLiteral("员工类型"), this));
     header->addWidget(ComboBox_EmployeeType);
     header->addStretch(1);
     layout->addLayout(header);
@@ -308,6 +311,7 @@ TPrPayrollForm::TPrPayrollForm(QWidget *parent) : TBaseDBForm(parent)
     PageControl = new QTabWidget(this);
     PageControl->setObjectName(QStringLiteral("PageControl"));
     QueryPayroll = new db::DataSet(this);
+    QueryPayroll->setObjectName(QStringLiteral("QueryPayroll"));
     m_model = new PayrollModel(QueryPayroll, this);
     DBGrid = new TDBGrid(PageControl);
     DBGrid->setObjectName(QStringLiteral("DBGrid"));

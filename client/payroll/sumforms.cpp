@@ -47,10 +47,10 @@ TPrDataSumForm::TPrDataSumForm(QWidget *parent, const QString &title, const QStr
     ComboBox_WorkClass = new QComboBox(this);
     ComboBox_WorkClass->setObjectName(QStringLiteral("ComboBox_WorkClass"));
     ComboBox_WorkClass->setMinimumWidth(160);
-    header->addWidget(new QLabel(QStringLiteral("排班年月"), this));
+    header->addWidget(NamedLabel("Label_YearMonth", QStringLiteral("排班年月"), this));
     header->addWidget(Edit_YearMonth);
     header->addSpacing(16);
-    header->addWidget(new QLabel(QStringLiteral("班    组"), this));
+    header->addWidget(NamedLabel("Label_WorkClass", QStringLiteral("班    组"), this));
     header->addWidget(ComboBox_WorkClass);
     header->addStretch(1);
     layout->addLayout(header);
@@ -64,7 +64,9 @@ TPrDataSumForm::TPrDataSumForm(QWidget *parent, const QString &title, const QStr
             m_sumColumns << f;
     }
     QueryComputed = new db::DataSet(this);
+    QueryComputed->setObjectName(QStringLiteral("QueryComputed"));
     QueryStored = new db::DataSet(this);
+    QueryStored->setObjectName(QStringLiteral("QueryStored"));
     for (db::DataSet *ds : {QueryComputed, QueryStored}) {
         ds->addField(kName, QMetaType::QString);
         // attendance sums follow the employee's present work class
