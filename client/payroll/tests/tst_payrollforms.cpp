@@ -155,6 +155,8 @@ void TestPayrollForms::selectionLines()
     d.choose();
     QVERIFY(d.selection().all);
     QCOMPARE(d.ListBox_SelectEmployeeDisplay->item(1)->text(), QStringLiteral("全部员工"));
+    d.show();
+    qorvan::test::shot(&d, QStringLiteral("selection"));
 }
 
 void TestPayrollForms::countDialogRefuses_data()
