@@ -3,6 +3,7 @@
 #include <QLocale>
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <vector>
 
 namespace qorvan::payroll {
@@ -64,6 +65,9 @@ struct Formula::Node {
 
 namespace {
 
+// SQL's NULL inside an evaluation.
+constexpr double kNull = std::numeric_limits<double>::quiet_NaN();
+
 bool same(double a, double b)
 {
     return std::abs(a - b) <= 1e-9 * std::max({1.0, std::abs(a), std::abs(b)});
@@ -105,6 +109,8 @@ double Formula::Node::eval(const std::function<double(const QString &)> &value, 
         return arg(0) * arg(1);
     case Div: {
         const double a = arg(0), b = arg(1);
+        if (std::isnan(a) || std::isnan(b))
+            return kNull;
         if (b == 0.0) {
             if (warnings)
                 warnings->append(u8("公式第 %1 个字符处除数为零，结果按 0 计").arg(pos));
@@ -113,24 +119,23 @@ double Formula::Node::eval(const std::function<double(const QString &)> &value, 
         return a / b;
     }
     case Eq:
-        return same(arg(0), arg(1)) ? 1 : 0;
     case Ne:
-        return same(arg(0), arg(1)) ? 0 : 1;
-    case Lt: {
-        const double a = arg(0), b = arg(1);
-        return a < b && !same(a, b) ? 1 : 0;
-    }
-    case Le: {
-        const double a = arg(0), b = arg(1);
-        return a < b || same(a, b) ? 1 : 0;
-    }
-    case Gt: {
-        const double a = arg(0), b = arg(1);
-        return a > b && !same(a, b) ? 1 : 0;
-    }
+    case Lt:
+    case Le:
+    case Gt:
     case Ge: {
         const double a = arg(0), b = arg(1);
-        return a > b || same(a, b) ? 1 : 0;
+        if (std::isnan(a) || std::isnan(b))
+            return kNull;   // unknown, as in SQL
+        const bool eq = same(a, b);
+        switch (kind) {
+        case Eq: return eq ? 1 : 0;
+        case Ne: return eq ? 0 : 1;
+        case Lt: return a < b && !eq ? 1 : 0;
+        case Le: return a < b || eq ? 1 : 0;
+        case Gt: return a > b && !eq ? 1 : 0;
+        default: return a > b || eq ? 1 : 0;
+        }
     }
     case Round:
         return roundTo(arg(0), kids.size() > 1 ? arg(1) : 0.0);
@@ -138,16 +143,22 @@ double Formula::Node::eval(const std::function<double(const QString &)> &value, 
         return std::abs(arg(0));
     case Min:
     case Max: {
-        double r = arg(0);
-        for (size_t i = 1; i < kids.size(); ++i) {
+        // NULLs are skipped, as LEAST and GREATEST do; all NULL gives NULL
+        double r = kNull;
+        for (size_t i = 0; i < kids.size(); ++i) {
             const double v = arg(i);
-            r = kind == Min ? std::min(r, v) : std::max(r, v);
+            if (!std::isnan(v))
+                r = std::isnan(r) ? v : kind == Min ? std::min(r, v) : std::max(r, v);
         }
         return r;
     }
     case Iif:
         // only the branch taken is evaluated: its warnings are the only ones
-        return arg(0) != 0.0 ? arg(1) : arg(2);
+    {
+        // a NULL condition is unknown: the else branch, as in SQL
+        const double c = arg(0);
+        return c != 0.0 && !std::isnan(c) ? arg(1) : arg(2);
+    }
     }
     return 0.0;
 }
@@ -483,6 +494,22 @@ double Formula::evaluate(const std::function<double(const QString &)> &value, QS
     if (!m_root)
         return 0.0;
     const double r = m_root->eval(value, warnings);
+    if (!std::isfinite(r)) {
+        if (warnings)
+            warnings->append(u8("公式的结果超出范围，结果按 0 计"));
+        return 0.0;
+    }
+    return r;
+}
+
+std::optional<double> Formula::evaluateNullable(const std::function<double(const QString &name)> &value,
+                                                QStringList *warnings) const
+{
+    if (!m_root)
+        return std::nullopt;
+    const double r = m_root->eval(value, warnings);
+    if (std::isnan(r))
+        return std::nullopt;
     if (!std::isfinite(r)) {
         if (warnings)
             warnings->append(u8("公式的结果超出范围，结果按 0 计"));

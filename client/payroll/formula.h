@@ -17,6 +17,7 @@
 #include <QStringList>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 
 namespace qorvan::payroll {
@@ -64,6 +65,12 @@ public:
     // division by zero gives 0 and adds a warning; so does a result too
     // large to hold.
     double evaluate(const std::function<double(const QString &name)> &value, QStringList *warnings = nullptr) const;
+
+    // The same with SQL's NULL: value gives NaN for a NULL operand, which
+    // passes through arithmetic, makes a comparison unknown (IIF then takes
+    // its else), and is skipped by MIN and MAX. A NULL result is nullopt.
+    std::optional<double> evaluateNullable(const std::function<double(const QString &name)> &value,
+                                           QStringList *warnings = nullptr) const;
 
 private:
     std::unique_ptr<Node> m_root;

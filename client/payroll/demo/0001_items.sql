@@ -13,7 +13,7 @@ INSERT INTO TPrDataSource (ItemCode, ItemName, TableName, FieldName) VALUES
   ('DS07', '迟到次数', 'TPrAtdDataSum', 'BeLateCount'),
   ('DS08', '旷工工时', 'TPrAtdDataSum', 'AbsentTime');
 UPDATE TPrItem SET ItemName = '基本工资', ItemType = '3', CountGrade = 0, DataSourceCode = '', Expression = '', ItemOrder = 1, Used = 1, DecimalNum = 2, DefaultValue = 0 WHERE ItemCode = 'F01';
-UPDATE TPrItem SET ItemName = '出勤天数', ItemType = '1', CountGrade = 0, DataSourceCode = 'DS01', Expression = '', ItemOrder = 2, Used = 1, DecimalNum = 0, DefaultValue = 0 WHERE ItemCode = 'F02';
+UPDATE TPrItem SET ItemName = '出勤天数', ItemType = '1', CountGrade = 0, DataSourceCode = 'DS01', Expression = '', ItemOrder = 2, Used = 1, DecimalNum = 1, DefaultValue = 0 WHERE ItemCode = 'F02';
 UPDATE TPrItem SET ItemName = '平时加班工时', ItemType = '1', CountGrade = 0, DataSourceCode = 'DS02', Expression = '', ItemOrder = 3, Used = 1, DecimalNum = 2, DefaultValue = 0 WHERE ItemCode = 'F03';
 UPDATE TPrItem SET ItemName = '周末加班工时', ItemType = '1', CountGrade = 0, DataSourceCode = 'DS03', Expression = '', ItemOrder = 4, Used = 1, DecimalNum = 2, DefaultValue = 0 WHERE ItemCode = 'F04';
 UPDATE TPrItem SET ItemName = '节假日加班工时', ItemType = '1', CountGrade = 0, DataSourceCode = 'DS04', Expression = '', ItemOrder = 5, Used = 1, DecimalNum = 2, DefaultValue = 0 WHERE ItemCode = 'F05';

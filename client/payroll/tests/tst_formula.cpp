@@ -34,6 +34,8 @@ private slots:
     void explains();
     void itemCodes_data();
     void itemCodes();
+    void nullFollowsSql_data();
+    void nullFollowsSql();
 };
 
 void TestFormula::evaluates_data()
@@ -270,5 +272,39 @@ void TestFormula::itemCodes()
     QCOMPARE(allItemCodes().contains(code), valid);
 }
 
+
+// F09 is NULL (NaN), F01 is 2: SQL's rules, the same on both engines.
+void TestFormula::nullFollowsSql_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("expected");   // "NULL" or the number
+    QTest::newRow("sum") << "F01 + F09" << "NULL";
+    QTest::newRow("product") << "F09 * 0" << "NULL";
+    QTest::newRow("divided by NULL") << "F01 / F09" << "NULL";
+    QTest::newRow("NULL divided by zero") << "F09 / 0" << "NULL";
+    QTest::newRow("ROUND") << "ROUND(F09, 2)" << "NULL";
+    QTest::newRow("comparison is unknown: else") << "IIF(F09 > 1, 10, 20)" << "20";
+    QTest::newRow("not equal is unknown too") << "IIF(F09 <> 1, 10, 20)" << "20";
+    QTest::newRow("comparison as a value") << "F09 = F09" << "NULL";
+    QTest::newRow("MAX skips NULL") << "MAX(F09, F01)" << "2";
+    QTest::newRow("MIN skips NULL") << "MIN(F01, F09, 5)" << "2";
+    QTest::newRow("all NULL") << "MAX(F09, F09)" << "NULL";
+    QTest::newRow("branch not taken") << "IIF(F01 > 1, 7, F09)" << "7";
+}
+
+void TestFormula::nullFollowsSql()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, expected);
+    const Formula f = Formula::parse(text);
+    QStringList warnings;
+    const std::optional<double> got = f.evaluateNullable(
+        [](const QString &name) { return name == QLatin1String("F09") ? std::nan("") : 2.0; }, &warnings);
+    if (expected == QLatin1String("NULL"))
+        QVERIFY2(!got, qPrintable(QString::number(got.value_or(0))));
+    else
+        QVERIFY2(got && *got == expected.toDouble(), qPrintable(got ? QString::number(*got) : QStringLiteral("NULL")));
+    QVERIFY(warnings.isEmpty());
+}
 QTEST_GUILESS_MAIN(TestFormula)
 #include "tst_formula.moc"
