@@ -243,7 +243,7 @@ QString stockSumSql(bool byWareHouse, const Where &w)
 {
     const QString where = w.isEmpty() ? QString() : QStringLiteral(" WHERE ") + w.text;
     // the sums read only ledger columns of the view, so neither engine joins
-    // the material per ledger row; name, specification and class come after
+    // the material per ledger row; its name, MaterialSpec and class are joined after
     const QString names = QStringLiteral(" LEFT JOIN TMaterial M ON M.MaterialCode = D.MaterialCode"
                                          " LEFT JOIN TMaterialClass C ON C.MaterialClassCode = M.MaterialClassCode");
     // a sum within half the last decimal of zero is zero: no stock, and no
