@@ -6,8 +6,10 @@
 #include "dm.h"
 #include "lookupmodel.h"
 #include "messages.h"
+#include "restdays.h"
 
 #include <QAction>
+#include <QCheckBox>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLineEdit>
@@ -79,6 +81,16 @@ TSysParamForm::TSysParamForm(QWidget *parent) : TBaseDialogForm(parent)
         (*boxes[i])->setMaxLength(50);   // ParamValue's width
         form->addRow(u8(kCompany[i].label), *boxes[i]);
     }
+    auto *week = new QHBoxLayout;
+    static const char *const dayNames[7] = {"一", "二", "三", "四", "五", "六", "日"};
+    for (int d = 1; d <= 7; ++d) {
+        auto *box = new QCheckBox(u8(dayNames[d - 1]), company);
+        box->setObjectName(QStringLiteral("CheckBox_RestDay%1").arg(d));
+        week->addWidget(box);
+        CheckBox_RestDays << box;
+    }
+    week->addStretch(1);
+    form->addRow(u8("休息日"), week);
     PageControl->addTab(company, u8("企业资料"));
 
     auto *other = new QSplitter(PageControl);
@@ -170,10 +182,24 @@ void TSysParamForm::loadCompany()
     m_loaded.clear();
     for (QLineEdit *b : boxes)
         m_loaded.append(b->text());
+    m_loadedRestDays = ReadRestDays(TDM::connection());
+    for (int d = 1; d <= 7; ++d)
+        CheckBox_RestDays[d - 1]->setChecked(m_loadedRestDays.contains(d));
+}
+
+QSet<int> TSysParamForm::checkedRestDays() const
+{
+    QSet<int> days;
+    for (int d = 1; d <= 7; ++d)
+        if (CheckBox_RestDays[d - 1]->isChecked())
+            days.insert(d);
+    return days;
 }
 
 bool TSysParamForm::companyModified() const
 {
+    if (checkedRestDays() != m_loadedRestDays)
+        return true;
     const QList<QLineEdit *> boxes = companyBoxes();
     for (int i = 0; i < boxes.size(); ++i)
         if (boxes[i]->text() != m_loaded.value(i))
@@ -202,10 +228,14 @@ void TSysParamForm::storeCompany()
                                  " VALUES ('CO', ?, ?, ?, ?)"),
                   {name, u8(kCompany[i].label).remove(QLatin1Char(' ')), value, order});
     }
+    const QSet<int> rest = checkedRestDays();
+    if (rest != m_loadedRestDays)
+        WriteRestDays(conn, rest);
     t.commit();
     m_loaded.clear();
     for (QLineEdit *b : boxes)
         m_loaded.append(b->text());
+    m_loadedRestDays = rest;
 }
 
 void TSysParamForm::done(int r)

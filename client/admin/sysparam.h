@@ -2,9 +2,11 @@
 #include "baseform.h"
 #include "db/dataset.h"
 
+#include <QSet>
 #include <functional>
 
 class QAction;
+class QCheckBox;
 class QLineEdit;
 class QTabWidget;
 class QTreeWidget;
@@ -20,8 +22,8 @@ class TDBGrid;
 int InsertWithNextNumber(const std::function<int()> &next, const std::function<void(int)> &insert,
                          const std::function<bool(int)> &taken, int tries = 5);
 
-// The company data (TSysParam, type "CO", orders 1–8) and the look-up lists
-// of TSysLookupDB.
+// The company data (TSysParam, type "CO", orders 1–8), the weekly rest days
+// (type "PR", restdays.h) and the look-up lists of TSysLookupDB.
 class TSysParamForm : public TBaseDialogForm {
     Q_OBJECT
 public:
@@ -30,6 +32,8 @@ public:
     QTabWidget *PageControl;
     QLineEdit *Edit_CompanyName, *Edit_Corporation, *Edit_Tel, *Edit_Fax, *Edit_WebSite, *Edit_Email, *Edit_PostCode,
         *Edit_Address;
+    // 休息日: the factory's weekly rest days, Monday (1) to Sunday (7)
+    QList<QCheckBox *> CheckBox_RestDays;
     QTreeWidget *TreeView;
     QAction *Action_AddList, *Action_RenameList, *Action_DeleteList, *Action_SaveItem, *Action_DeleteItem;
     TDBGrid *DBGridD;
@@ -53,7 +57,9 @@ protected:
 private:
     QList<QLineEdit *> companyBoxes() const;
     void loadLists();
+    QSet<int> checkedRestDays() const;
     QStringList m_loaded;
+    QSet<int> m_loadedRestDays;
     bool m_renaming = false;
 };
 

@@ -4,6 +4,7 @@
 #include "db/drivererror.h"
 #include "db/procedures.h"
 #include "db/query.h"
+#include "restdays.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
@@ -365,6 +366,7 @@ public:
 
         QHash<QDate, QString> holidays;
         QHash<QString, QList<TimeSpan>> leaves, plans;
+        const QSet<int> restDays = ReadRestDays(m_db);
         db::Query q(m_db);
         q.exec(QStringLiteral("Select Holiday, HolidayType From TAtdHoliday Where Holiday>=? And Holiday<?"), {m_from, m_to});
         while (q.next())
@@ -389,6 +391,7 @@ public:
             resolveShift(rostered == m_roster.cend() ? std::nullopt : std::optional<QString>(*rostered), m_shifts, row, cx,
                          r.errors);
             cx.holidayType = holidays.value(row.date);
+            cx.restDays = restDays;
             cx.leaves = leaves.value(row.employee);
             cx.plans = plans.value(row.employee);
             row.totals = ComputeDay(row, cx);
@@ -672,15 +675,15 @@ AtdTotals ComputeDay(const AtdDay &day, const DayContext &cx)
         if (overtime == 0)
             overtime = overlapMinutes(in4, out4, in[3], out[3]);
     }
-    // by day type: holidays first, then the weekend
+    // by day type: holidays first, then the company's rest days
     int legal = 0, publicHoliday = 0, saturday = 0, sunday = 0, normalWork = 0, normalOver = 0;
     if (cx.holidayType == QLatin1String("0"))
         legal = worked + overtime;
     else if (cx.holidayType == QLatin1String("1"))
         publicHoliday = worked + overtime;
-    else if (d.dayOfWeek() == 6)
+    else if (cx.restDays.contains(d.dayOfWeek()) && d.dayOfWeek() == 6)
         saturday = worked + overtime;
-    else if (d.dayOfWeek() == 7)
+    else if (cx.restDays.contains(d.dayOfWeek()))
         sunday = worked + overtime;
     else {
         normalWork = worked;
@@ -762,6 +765,7 @@ bool CalcAttendanceDay(db::Database &db, AtdDay &day, QStringList &errors)
             shifts.insert(*rostered, shiftFrom(q));
     }
     DayContext cx;
+    cx.restDays = ReadRestDays(db);
     const bool ok = resolveShift(rostered, shifts, day, cx, errors);
     q.exec(QStringLiteral("Select HolidayType From TAtdHoliday Where Holiday>=? And Holiday<?"), {day.date, next});
     if (q.next())

@@ -9,6 +9,7 @@
 #include <QDate>
 #include <QDateTime>
 #include <QHash>
+#include <QSet>
 #include <QList>
 #include <QStringList>
 #include <QTime>
@@ -95,6 +96,9 @@ struct DayContext {
     QString holidayType;               // "0" legal, "1" public, empty: none
     QList<TimeSpan> leaves;            // the employee's, ordered by begin, end, key
     QList<TimeSpan> plans;
+    // ISO weekdays the factory rests (company parameter); a rest day other
+    // than Saturday counts with Sunday
+    QSet<int> restDays{6, 7};
 };
 AtdTotals ComputeDay(const AtdDay &day, const DayContext &cx);
 

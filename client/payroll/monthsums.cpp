@@ -1,6 +1,7 @@
 #include "monthsums.h"
 #include "db/procedures.h"
 #include "db/query.h"
+#include "restdays.h"
 
 #include <QMap>
 #include <cmath>
@@ -61,11 +62,6 @@ QDate firstDayOfMonth(const QString &month)
     if (!isValidYearMonth(month))
         throw db::DbError(u8("月份无效！"));
     return QDate(month.left(4).toInt(), month.mid(4).toInt(), 1);
-}
-
-QSet<int> defaultRestDays()
-{
-    return {6, 7};
 }
 
 DayBucket dayBucket(const QDate &day, const QHash<QDate, QString> &holidays, const QSet<int> &restDays)
@@ -139,34 +135,63 @@ QList<SumRow> computeAtdSums(db::Database &db, const QString &month)
     return out;
 }
 
+QList<SumRow> computeMfrSums(db::Database &db, const QString &month)
+{
+    return computeMfrSums(db, month, ReadRestDays(db));
+}
+
 QList<SumRow> computeMfrSums(db::Database &db, const QString &month, const QSet<int> &restDays)
 {
-    const QDate first = firstDayOfMonth(month);
+    const QDate first = firstDayOfMonth(month), next = first.addMonths(1);
     const QHash<QDate, QString> holidays = monthHolidays(db, month);
+    // The day type comes from the database, by the month's dates bound per
+    // type: the sums group by employee × class × day type, a few rows per
+    // employee, not one per working day.
+    QVariantList binds;
+    QString dayType = QStringLiteral("CASE");
+    for (int bucket = int(DayBucket::Saturday); bucket <= int(DayBucket::PublicHoliday); ++bucket) {
+        QStringList marks;
+        for (QDate d = first; d < next; d = d.addDays(1))
+            if (int(dayBucket(d, holidays, restDays)) == bucket) {
+                marks << QStringLiteral("?");
+                binds << d;
+            }
+        if (!marks.isEmpty())
+            dayType += QStringLiteral(" WHEN RegisterDate IN (") + marks.join(QStringLiteral(", ")) + QStringLiteral(") THEN ")
+                + QString::number(bucket);
+    }
+    dayType += QStringLiteral(" ELSE ") + QString::number(int(DayBucket::Normal)) + QStringLiteral(" END");
+    binds << first << next;
+
     struct Employee {
         double buckets[5] = {0, 0, 0, 0, 0};
         QMap<QString, double> byClass;   // work class → amount
     };
     QMap<QString, Employee> employees;     // ordered by code
     QHash<QString, double> classTotal, departmentTotal;
-    QHash<QString, QString> classDepartment;
     db::Query q(db);
-    q.exec(QStringLiteral("SELECT EmployeeCode, WorkClassCode, DepartmentCode, RegisterDate, SUM(Qty * UnitPrice)"
-                          " FROM VMfrWork WHERE RegisterDate >= ? AND RegisterDate < ?"
-                          " GROUP BY EmployeeCode, WorkClassCode, DepartmentCode, RegisterDate"),
-           {first, first.addMonths(1)});
+    q.exec(QStringLiteral("SELECT EmployeeCode, WorkClassCode, ") + dayType
+               + QStringLiteral(", SUM(Qty * UnitPrice) FROM VMfrWork WHERE RegisterDate >= ? AND RegisterDate < ?"
+                                " GROUP BY 1, 2, 3"),
+           binds);
     while (q.next()) {
-        const QString cls = q.value(1).toString(), dep = q.value(2).toString();
-        const QVariant dv = q.value(3);
-        const QDate day = dv.typeId() == QMetaType::QDateTime ? dv.toDateTime().date() : dv.toDate();
-        const double amount = q.value(4).toDouble();
+        const QString cls = q.value(1).toString();
+        const int bucket = q.value(2).toInt();
+        const double amount = q.value(3).toDouble();
         Employee &e = employees[q.value(0).toString()];
-        e.buckets[int(dayBucket(day, holidays, restDays))] += amount;
+        e.buckets[bucket] += amount;
         e.byClass[cls] += amount;
         classTotal[cls] += amount;
-        departmentTotal[dep] += amount;
-        classDepartment.insert(cls, dep);
     }
+    // the department is that of the class the work was registered under, as
+    // VMfrWork joins it; a class unknown to TWorkClass has none
+    QHash<QString, QString> classDepartment;
+    q.exec(QStringLiteral("SELECT WorkClassCode, DepartmentCode FROM TWorkClass"));
+    while (q.next())
+        classDepartment.insert(q.value(0).toString(), q.value(1).toString());
+    for (auto c = classTotal.cbegin(); c != classTotal.cend(); ++c)
+        departmentTotal[classDepartment.value(c.key())] += c.value();
+
     QList<SumRow> out;
     for (auto it = employees.cbegin(); it != employees.cend(); ++it) {
         const Employee &e = it.value();

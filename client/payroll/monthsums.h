@@ -19,9 +19,9 @@ QDate firstDayOfMonth(const QString &month);
 // (ISO weekdays, 6 = Saturday, 7 = Sunday); every other day is ordinary.
 enum class DayBucket { Normal, Saturday, Sunday, LegalHoliday, PublicHoliday };
 // holidays: date → HolidayType ("0" legal, "1" public). A rest day other
-// than Saturday or Sunday counts with the Sunday work.
+// than Saturday or Sunday counts with the Sunday work. The rest days are the
+// company parameter of restdays.h.
 DayBucket dayBucket(const QDate &day, const QHash<QDate, QString> &holidays, const QSet<int> &restDays);
-QSet<int> defaultRestDays();
 QHash<QDate, QString> monthHolidays(db::Database &db, const QString &month);
 
 // One row of either sum table, by column name (ItemCode and YearMonth left
@@ -40,8 +40,10 @@ QList<SumRow> computeAtdSums(db::Database &db, const QString &month);
 // The month's registered work (VMfrWork) per employee and day type, with
 // the totals of the work class it was registered under and of that class's
 // department. All from one GROUP BY; an employee who worked in two classes
-// is counted under the one with the larger amount.
-QList<SumRow> computeMfrSums(db::Database &db, const QString &month, const QSet<int> &restDays = defaultRestDays());
+// is counted under the one with the larger amount. Without restDays, the
+// company's rest days.
+QList<SumRow> computeMfrSums(db::Database &db, const QString &month);
+QList<SumRow> computeMfrSums(db::Database &db, const QString &month, const QSet<int> &restDays);
 
 // Replaces the month of TPrAtdDataSum / TPrMfrDataSum by rows, in one
 // transaction.
