@@ -30,7 +30,8 @@ QString RestDaysText(const QSet<int> &days)
 {
     QList<int> sorted(days.cbegin(), days.cend());
     std::sort(sorted.begin(), sorted.end());
-    QString text;
+    // empty but not null: a null text binds as NULL, which reads back as "no value"
+    QString text = QStringLiteral("");
     for (int d : sorted)
         if (d >= 1 && d <= 7)
             text += QString::number(d);

@@ -10,6 +10,7 @@
 #include "frozencolumns.h"
 #include "messages.h"
 #include "monthsums.h"
+#include "print/reportprinter.h"
 #include "rights.h"
 #include "splashform.h"
 
@@ -284,9 +285,6 @@ TPrPayrollForm::TPrPayrollForm(QWidget *parent) : TBaseDBForm(parent)
     bar->addSeparator();
     Action_Preview = addAction(bar, "Action_Preview", QStringLiteral("预览"));
     Action_Print = addAction(bar, "Action_Print", QStringLiteral("打印"));
-    // these three carry no command here
-    for (QAction *a : {Action_Delete, Action_Preview, Action_Print})
-        a->setEnabled(false);
     layout->addWidget(bar);
 
     auto *header = new QHBoxLayout;
@@ -335,6 +333,10 @@ TPrPayrollForm::TPrPayrollForm(QWidget *parent) : TBaseDBForm(parent)
     connect(Action_CountInService, &QAction::triggered, this,
             [this] { RunGuarded([this] { countSalary(EmployeeKind::InService); }); });
     connect(Action_CountLeft, &QAction::triggered, this, [this] { RunGuarded([this] { countSalary(EmployeeKind::Left); }); });
+    connect(Action_Delete, &QAction::triggered, this, [this] { RunGuarded([this] { deleteMonth(); }); });
+    // both through the report's preview, which prints, prints to PDF and sets up the page
+    connect(Action_Preview, &QAction::triggered, this, [this] { RunGuarded([this] { preview(); }); });
+    connect(Action_Print, &QAction::triggered, this, [this] { RunGuarded([this] { preview(); }); });
 }
 
 void TPrPayrollForm::InitDataSets()
@@ -493,6 +495,61 @@ void TPrPayrollForm::countSalary(EmployeeKind kind)
     Edit_YearMonth->setText(run.month);
     load(run.month, ChosenCode(ComboBox_WorkClass));
     PageControl->setCurrentIndex(1);
+}
+
+bool TPrPayrollForm::monthLoadedFor(Right right, const QString &what)
+{
+    if (!mayUsePayroll())
+        throw db::DbError(refused());
+    RequireRight(this, right, what);
+    if (!m_month.isEmpty() && QueryPayroll->isOpen())
+        return true;
+    ShowInfo(QStringLiteral("请先查询！"));
+    return false;
+}
+
+void TPrPayrollForm::deleteMonth()
+{
+    if (!monthLoadedFor(Right::Delete, QStringLiteral("删除")))
+        return;
+    const QString workClass = ChosenCode(ComboBox_WorkClass);
+    const QString whom = (workClass.isEmpty() ? QString() : ComboBox_WorkClass->currentText() + QLatin1Char(' '))
+        + ComboBox_EmployeeType->currentText() + QStringLiteral("员工");
+    if (!AskYesNo(QStringLiteral("真的要删除%1月份%2的工资数据吗？").arg(m_month, whom)))
+        return;
+    // unsaved edits of the rows go with them
+    QueryPayroll->cancelUpdates();
+    deletePayrollMonth(TDM::connection(), employeeKind(), m_month, workClass);
+    load(m_month, workClass);
+}
+
+Report TPrPayrollForm::report() const
+{
+    Report r;
+    r.title = QStringLiteral("工资表");
+    const QString workClass = ChosenCode(ComboBox_WorkClass);
+    r.addSection({{QStringLiteral("工资年月"), m_month},
+                  {QStringLiteral("班组"), workClass.isEmpty() ? QStringLiteral("<全部>") : ComboBox_WorkClass->currentText()},
+                  {QStringLiteral("员工类型"), ComboBox_EmployeeType->currentText()}});
+    const QList<db::ColumnDef> &cols = m_model->columns();
+    for (int c = 0; c < cols.size(); ++c) {
+        if (c < 2)   // code and name
+            r.columns << ReportColumn{cols[c].caption, 18};
+        else
+            r.columns << ReportColumn{cols[c].caption, 0, 1, Qt::AlignRight, cols[c].decimals < 0 ? 2 : cols[c].decimals, true};
+    }
+    if (r.columns.size() > 8)
+        r.orientation = QPageLayout::Landscape;
+    r.section().rows = ReportRows(*m_model);
+    r.footerFields = {{QStringLiteral("制表人"), CurrentUser().UserName}};
+    return r;
+}
+
+void TPrPayrollForm::preview()
+{
+    if (!monthLoadedFor(Right::Print, QStringLiteral("打印")))
+        return;
+    PreviewReport(report(), this);
 }
 
 } // namespace qorvan::payroll

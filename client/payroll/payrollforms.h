@@ -2,6 +2,7 @@
 #include "baseform.h"
 #include "dbforms.h"
 #include "payrollrun.h"
+#include "rights.h"
 
 class QComboBox;
 class QLineEdit;
@@ -14,6 +15,7 @@ class QToolButton;
 
 namespace qorvan {
 class TDBGrid;
+struct Report;
 namespace db {
 class DataSet;
 class DataSetModel;
@@ -87,6 +89,11 @@ public:
     void cancel();     // 取消
     // 计算工资 for in-service or left employees.
     void countSalary(EmployeeKind kind);
+    // 删除: the loaded month's rows shown (employee type and work class), after asking.
+    void deleteMonth();
+    // 预览 / 打印: the rows shown as a report, items with their totals.
+    Report report() const;
+    void preview();
     const QString &loadedMonth() const { return m_month; }
 
 protected:
@@ -95,6 +102,9 @@ protected:
 private:
     void load(const QString &month, const QString &workClass);
     bool mayDropChanges();
+    // The payroll right and the window's right; false (the user told) when
+    // no month is loaded.
+    bool monthLoadedFor(Right right, const QString &what);
     QString m_month;
     db::DataSetModel *m_model;
 };

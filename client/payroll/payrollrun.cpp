@@ -6,6 +6,7 @@
 #include "formula.h"
 #include "monthsums.h"
 #include "pritems.h"
+#include "rights.h"
 
 #include <QDateTime>
 #include <QHash>
@@ -121,6 +122,25 @@ QString payrollTable(EmployeeKind kind)
 QString employeeTable(EmployeeKind kind)
 {
     return kind == EmployeeKind::Left ? QStringLiteral("TLeaveEmployee") : QStringLiteral("TEmployee");
+}
+
+int deletePayrollMonth(db::Database &db, EmployeeKind kind, const QString &month, const QString &workClass)
+{
+    firstDayOfMonth(month);
+    if (!mayUsePayroll())
+        throw db::DbError(RefusedText(u8("工资")));
+    // the rows the window shows: those whose employee is of the kind (and class)
+    QString sql = QStringLiteral("DELETE FROM ") + payrollTable(kind) + QStringLiteral(" WHERE YearMonth = ? AND EmployeeCode IN (SELECT EmployeeCode FROM ")
+        + employeeTable(kind);
+    QVariantList binds{month};
+    if (!workClass.isEmpty()) {
+        sql += QStringLiteral(" WHERE WorkClassCode = ?");
+        binds << workClass;
+    }
+    db::Transaction t(db);
+    const int n = db.exec(sql + QStringLiteral(")"), binds);
+    t.commit();
+    return n;
 }
 
 bool mayUsePayroll()

@@ -48,6 +48,10 @@ struct PayrollResult {
 // left empty and logged, and the run goes on.
 PayrollResult computePayroll(db::Database &db, const PayrollRun &run);
 
+// Deletes month's payroll rows of the employees of kind — of one work class
+// when given — in one transaction; returns how many went.
+int deletePayrollMonth(db::Database &db, EmployeeKind kind, const QString &month, const QString &workClass = {});
+
 // Whether the current user may compute or see salaries.
 bool mayUsePayroll();
 

@@ -2,8 +2,10 @@
 #include "db/query.h"
 #include "formfixture.h"
 #include "recordingsink.h"
+#include "restdays.h"
 #include "sysparam.h"
 
+#include <QCheckBox>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTreeWidget>
@@ -20,6 +22,7 @@ private slots:
 
     void companyDataOnFreshDatabase();
     void companyRowsFoundByOrderOrName();
+    void restDaysKeptWithTheCompanyData();
     void closingWithChangesAsks_data();
     void closingWithChangesAsks();
     void addListTakesNextType();
@@ -87,6 +90,41 @@ void TestSysParam::companyRowsFoundByOrderOrName()
     QCOMPARE(fx.db().scalar(QStringLiteral("SELECT ParamOrder FROM TSysParam WHERE ParamType = 'CO' AND ParamName = 'Tel'")).toInt(), 3);
     QCOMPARE(GetParamValue(QStringLiteral("CO"), QStringLiteral("Tel")), QStringLiteral("222"));
     QCOMPARE(GetParamValue(QStringLiteral("XX"), QStringLiteral("Tel")), QStringLiteral("other"));
+}
+
+void TestSysParam::restDaysKeptWithTheCompanyData()
+{
+    auto ticked = [](const TSysParamForm &form) {
+        QString days;
+        for (int d = 1; d <= 7; ++d)
+            if (form.CheckBox_RestDays[d - 1]->isChecked())
+                days += QString::number(d);
+        return days;
+    };
+    test::RecordingSink sink;
+    {
+        // a database without the parameter rests on Saturday and Sunday
+        auto *form = new TSysParamForm;
+        QCOMPARE(ticked(*form), QStringLiteral("67"));
+        QVERIFY(!form->companyModified());
+        form->CheckBox_RestDays[5]->setChecked(false);   // a six-day week
+        QVERIFY(form->companyModified());
+        form->BitBtn_OK->click();
+    }
+    QCOMPARE(GetParamValue(QStringLiteral("PR"), QStringLiteral("RestDays")), QStringLiteral("7"));
+    QCOMPARE(ReadRestDays(fx.db()), QSet<int>{7});
+    {
+        auto *form = new TSysParamForm;
+        QCOMPARE(ticked(*form), QStringLiteral("7"));
+        // no rest day at all is a choice, not the default
+        form->CheckBox_RestDays[6]->setChecked(false);
+        form->BitBtn_OK->click();
+    }
+    QCOMPARE(ReadRestDays(fx.db()), QSet<int>());
+    TSysParamForm again;
+    QCOMPARE(ticked(again), QString());
+    QCOMPARE(fx.count(QStringLiteral("SELECT COUNT(*) FROM TSysParam WHERE ParamType = 'PR'")), 1);
+    QVERIFY(sink.texts.isEmpty());
 }
 
 void TestSysParam::closingWithChangesAsks_data()

@@ -4,6 +4,8 @@
 #include "db/procedures.h"
 #include "formfixture.h"
 
+#include "restdays.h"
+
 #include <QtTest>
 
 using namespace qorvan;
@@ -66,6 +68,8 @@ private slots:
     void calcInDataSet();
     void oneRowPerEmployeeAndDay();
     void employeesOfMonthAndSums();
+    void restDaysFromCompanyParameter_data();
+    void restDaysFromCompanyParameter();
 
 private:
     void addEmployee(const QString &code, const QVariant &leaveDay = {});
@@ -570,6 +574,58 @@ void TestAtdData::employeesOfMonthAndSums()
     QCOMPARE(sums.valueAt(0, QStringLiteral("BeLateTime")).toInt(), 8);
     QCOMPARE(sums.valueAt(0, QStringLiteral("TotalWorkTime")).toDouble(), 15.5);
     QCOMPARE(sums.valueAt(0, QStringLiteral("AttendDays")).toDouble(), 1.5);
+}
+
+void TestAtdData::restDaysFromCompanyParameter_data()
+{
+    QTest::addColumn<QString>("rest");   // TSysParam value; "-": no row
+    QTest::addColumn<QString>("date");
+    QTest::addColumn<QString>("expected");   // hours: normal saturday sunday legal public
+    // December 2026: the 4th a Friday, the 5th a Saturday, the 8th a legal
+    // holiday (Tuesday), the 12th a legal holiday on a Saturday
+    QTest::newRow("no parameter: saturday rests") << "-" << "2026-12-05" << "0 8 0 0 0";
+    QTest::newRow("no parameter: monday works") << "-" << kDay << "8 0 0 0 0";
+    QTest::newRow("six-day week: saturday works") << "7" << "2026-12-05" << "8 0 0 0 0";
+    QTest::newRow("six-day week: sunday rests") << "7" << "2026-12-06" << "0 0 8 0 0";
+    QTest::newRow("holiday on a weekday") << "7" << "2026-12-08" << "0 0 0 8 0";
+    QTest::newRow("holiday on a working saturday") << "7" << "2026-12-12" << "0 0 0 8 0";
+    QTest::newRow("holiday on a resting saturday") << "67" << "2026-12-12" << "0 0 0 8 0";
+    QTest::newRow("friday rest counts with sunday") << "5,6" << "2026-12-04" << "0 0 8 0 0";
+    QTest::newRow("no rest day at all") << "" << "2026-12-06" << "8 0 0 0 0";
+}
+
+// The attendance computation splits by the company's rest days, in memory
+// and row by row, and the procedure's month sums carry that split.
+void TestAtdData::restDaysFromCompanyParameter()
+{
+    QFETCH(QString, rest);
+    QFETCH(QString, date);
+    QFETCH(QString, expected);
+    db::Database &db = fx.db();
+    db.exec(QStringLiteral("INSERT INTO TAtdHoliday (Holiday, HolidayName, HolidayType) VALUES ('2026-12-12', '补假', '0')"));
+    if (rest != QLatin1String("-"))
+        WriteRestDays(db, ParseRestDays(rest));
+    roster(QStringLiteral("E1"), date, QStringLiteral("A"));
+    for (const char *at : {"07:55:00", "12:00:00", "13:25:00", "17:35:00"})
+        punch(QStringLiteral("E1"), date + QLatin1Char(' ') + QLatin1String(at));
+    const QDate d = QDate::fromString(date, Qt::ISODate);
+    const RunResult r = PostAndCompute(db, d, d.addDays(1));
+    QVERIFY2(r.errors.isEmpty(), qPrintable(r.errors.join(QLatin1Char('\n'))));
+
+    AtdDay row = storedDay(QStringLiteral("E1"), date);
+    const AtdTotals inMemory = row.totals;
+    QStringList errors;
+    QVERIFY(CalcAttendanceDay(db, row, errors));
+    QCOMPARE(totalsText(row.totals), totalsText(inMemory));
+
+    db::DataSet sums;
+    db::callProcedure(db, QStringLiteral("PAtdDataSumByEmployee"), {QStringLiteral("2026"), QStringLiteral("12")}, sums);
+    QCOMPARE(sums.rowCount(), 1);
+    QStringList got;
+    for (const char *c : {"NormalWorkTime", "SaturdayOverTime", "SundayOverTime", "LegalHolidayOverTime", "PublicHolidayOverTime"})
+        got << QString::number(sums.valueAt(0, QLatin1String(c)).toDouble());
+    QCOMPARE(got.join(QLatin1Char(' ')), expected);
+    QCOMPARE(sums.valueAt(0, QStringLiteral("TotalWorkTime")).toDouble(), 8.0);
 }
 
 QTEST_MAIN(TestAtdData)

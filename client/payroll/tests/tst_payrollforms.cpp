@@ -1,9 +1,12 @@
 #include "currentuser.h"
+#include "db/database.h"
 #include "db/dataset.h"
 #include "formfixture.h"
 #include "payroll.h"
 #include "payrollfixture.h"
 #include "payrollforms.h"
+#include "print/preview.h"
+#include "print/reportprinter.h"
 #include "recordingsink.h"
 #include "sumforms.h"
 
@@ -44,8 +47,14 @@ private slots:
     void countSalaryThroughTheDialog();
     void typedItemIsSaved();
     void clerkSeesNoSalaries();
+    void deleteMonthAsksAndKeepsOthers_data();
+    void deleteMonthAsksAndKeepsOthers();
+    void previewAndPrintShowTheRowsShown_data();
+    void previewAndPrintShowTheRowsShown();
 
 private:
+    // December computed for everybody, and rows the deletion must not touch.
+    void computedMonth();
     qorvan::test::FormFixture fx;
 };
 
@@ -255,7 +264,138 @@ void TestPayrollForms::clerkSeesNoSalaries()
     QVERIFY(!RunGuarded([&] { w.query(); }));
     QVERIFY(!w.QueryPayroll->isOpen());
     QVERIFY(!RunGuarded([&] { w.countSalary(EmployeeKind::InService); }));
+    QVERIFY(!RunGuarded([&] { w.deleteMonth(); }));
+    QVERIFY(!RunGuarded([&] { w.preview(); }));
+    QVERIFY_THROWS_EXCEPTION(db::DbError, deletePayrollMonth(fx.db(), EmployeeKind::InService, QStringLiteral("202612")));
     QCOMPARE(fx.rows("TPrPayroll"), 1);
+}
+
+void TestPayrollForms::computedMonth()
+{
+    auto &db = fx.db();
+    PayrollRun run;
+    run.month = QStringLiteral("202612");
+    run.selection.all = true;
+    computePayroll(db, run);
+    db.exec(QStringLiteral("INSERT INTO TPrPayroll (ItemCode, EmployeeCode, YearMonth, F01) VALUES ('nov', 'A01', '202611', 1)"));
+    db.exec(QStringLiteral("INSERT INTO TLeaveEmployee (EmployeeCode, EmployeeName, WorkClassCode) VALUES ('L01', 'left', 'C1')"));
+    db.exec(QStringLiteral("INSERT INTO TLeavePrPayroll (ItemCode, EmployeeCode, YearMonth, F01) VALUES ('leaver', 'L01', '202612', 1)"));
+}
+
+void TestPayrollForms::deleteMonthAsksAndKeepsOthers_data()
+{
+    QTest::addColumn<QString>("workClass");   // the filter's text; empty: <全部>
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<QStringList>("left");    // December's in-service rows after
+    const QStringList all{"A01", "A02", "A03", "B\"05", "B06", "O'Neil"};
+    QTest::newRow("no keeps the month") << "" << int(QMessageBox::No) << all;
+    QTest::newRow("the whole month") << "" << int(QMessageBox::Yes) << QStringList();
+    QTest::newRow("one work class") << "c1" << int(QMessageBox::Yes) << QStringList{"A03", "B\"05", "B06", "O'Neil"};
+    QTest::newRow("a class with quotes in its codes") << "c3" << int(QMessageBox::Yes)
+                                                      << QStringList{"A01", "A02", "A03", "O'Neil"};
+}
+
+void TestPayrollForms::deleteMonthAsksAndKeepsOthers()
+{
+    QFETCH(QString, workClass);
+    QFETCH(int, answer);
+    QFETCH(QStringList, left);
+    computedMonth();
+    qorvan::test::RecordingSink sink;
+    TPrPayrollForm w;
+    w.show();
+    if (!workClass.isEmpty())
+        w.ComboBox_WorkClass->setCurrentIndex(w.ComboBox_WorkClass->findText(workClass));
+    w.Edit_YearMonth->setText(QStringLiteral("202612"));
+    w.query();
+    // an unsaved edit goes with its row, never written back after
+    w.QueryPayroll->first();
+    w.QueryPayroll->setValue(QStringLiteral("F05"), 777);
+    w.QueryPayroll->post();
+    sink.answers << QMessageBox::StandardButton(answer);
+    w.Action_Delete->trigger();
+    QCOMPARE(sink.texts.size(), 1);
+    QVERIFY2(sink.texts.first().contains(QStringLiteral("202612")), qPrintable(sink.texts.first()));
+    QStringList stored;
+    db::DataSet rows;
+    rows.open(fx.db(), QStringLiteral("SELECT EmployeeCode FROM TPrPayroll WHERE YearMonth = '202612' ORDER BY EmployeeCode"));
+    for (int i = 0; i < rows.rowCount(); ++i)
+        stored << rows.valueAt(i, 0).toString();
+    QCOMPARE(stored, left);
+    QCOMPARE(fx.rows("TPrPayroll", "YearMonth = '202611'"), 1);
+    QCOMPARE(fx.rows("TLeavePrPayroll"), 1);
+    if (answer == int(QMessageBox::Yes)) {
+        QCOMPARE(w.QueryPayroll->rowCount(), 0);   // the window shows what is left of its choice
+        QCOMPARE(fx.rows("TPrPayroll", "F05 = 777"), 0);
+    }
+}
+
+void TestPayrollForms::previewAndPrintShowTheRowsShown_data()
+{
+    QTest::addColumn<QString>("workClass");
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<QStringList>("codes");
+    QTest::newRow("preview, every class") << "" << "Action_Preview" << QStringList{"A01", "A02", "A03", "B\"05", "B06", "O'Neil"};
+    QTest::newRow("print, one class") << "c3" << "Action_Print" << QStringList{"B\"05", "B06"};
+}
+
+void TestPayrollForms::previewAndPrintShowTheRowsShown()
+{
+    QFETCH(QString, workClass);
+    QFETCH(QString, action);
+    QFETCH(QStringList, codes);
+    computedMonth();
+    qorvan::test::RecordingSink sink;
+    TPrPayrollForm w;
+    w.show();
+    QAction *command = w.findChild<QAction *>(action);
+    QVERIFY(command && command->isEnabled());
+    // nothing loaded: nothing to print
+    command->trigger();
+    QCOMPARE(sink.last(), QStringLiteral("请先查询！"));
+    if (!workClass.isEmpty())
+        w.ComboBox_WorkClass->setCurrentIndex(w.ComboBox_WorkClass->findText(workClass));
+    w.Edit_YearMonth->setText(QStringLiteral("202612"));
+    w.query();
+
+    const Report r = w.report();
+    QCOMPARE(r.sections.size(), 1);
+    QCOMPARE(r.sections[0].headerFields.first().value, QStringLiteral("202612"));
+    QCOMPARE(r.sections[0].headerFields[1].value, workClass.isEmpty() ? QStringLiteral("<全部>") : workClass);
+    QCOMPARE(r.columns.size(), 12);   // code, name and the ten items in use
+    QCOMPARE(r.columns[2].caption, QStringLiteral("基本工资"));
+    QCOMPARE(r.columns[11].caption, QStringLiteral("实发"));
+    QStringList printed;
+    double net = 0;
+    for (const QVariantList &row : r.sections[0].rows) {
+        printed << row[0].toString();
+        net += row[11].toDouble();
+    }
+    QCOMPARE(printed, codes);
+    // the net pay's total as the grid's rows add up (O'Neil's is empty)
+    QVariantList binds;
+    QString in;
+    for (const QString &c : codes) {
+        in += in.isEmpty() ? QStringLiteral("?") : QStringLiteral(", ?");
+        binds << c;
+    }
+    const double stored = fx.db()
+                              .scalar(QStringLiteral("SELECT SUM(F10) FROM TPrPayroll WHERE YearMonth = '202612' AND EmployeeCode IN (")
+                                          + in + QStringLiteral(")"),
+                                      binds)
+                              .toDouble();
+    QCOMPARE(net, stored);
+    QCOMPARE(TReportPrinter(r).totalText(0, 11), TReportPrinter(r).cellText(stored, 11));
+
+    int pages = 0;
+    qorvan::test::onModal<TPreviewForm>([&](TPreviewForm *p) {
+        pages = p->pageCount();
+        QCOMPARE(p->pageSource()->title(), QStringLiteral("工资表"));
+        p->reject();
+    });
+    command->trigger();
+    QCOMPARE(pages, ReportPageCount(r));
+    QVERIFY(pages >= 1);
 }
 
 QTEST_MAIN(TestPayrollForms)

@@ -35,6 +35,8 @@ private slots:
     void dayBuckets_data();
     void dayBuckets();
     void pieceWorkSplitsByDayTypeAndClass();
+    void pieceWorkRestDaysFromCompanyParameter_data();
+    void pieceWorkRestDaysFromCompanyParameter();
     void postingTwiceKeepsOneRowPerEmployee();
     void procedureAndWindowPathShareTheMonth();
     void payrollWorkedByHand_data();
@@ -179,6 +181,54 @@ void TestPayrollRun::pieceWorkSplitsByDayTypeAndClass()
             + r.values.value("SundayAmount").toDouble() + r.values.value("LegalHolidayAmount").toDouble()
             + r.values.value("PublicHolidayAmount").toDouble();
         QCOMPARE(buckets, w.total);
+    }
+}
+
+void TestPayrollRun::pieceWorkRestDaysFromCompanyParameter_data()
+{
+    QTest::addColumn<QString>("rest");   // TSysParam value; "-": no row
+    QTest::addColumn<QString>("day");
+    QTest::addColumn<QString>("column");   // where the work lands; empty: refused
+    // December 2026: the 5th a Saturday, the 12th a Saturday and legal
+    // holiday, the 25th a Friday and public holiday
+    QTest::newRow("no parameter: saturday") << "-" << "2026-12-05" << "SaturdayAmount";
+    QTest::newRow("no parameter: sunday") << "-" << "2026-12-06" << "SundayAmount";
+    QTest::newRow("no parameter: monday") << "-" << "2026-12-07" << "NormalAmount";
+    QTest::newRow("six-day week: saturday is ordinary") << "7" << "2026-12-05" << "NormalAmount";
+    QTest::newRow("six-day week: sunday") << "7" << "2026-12-06" << "SundayAmount";
+    QTest::newRow("public holiday on a weekday") << "7" << "2026-12-25" << "PublicHolidayAmount";
+    QTest::newRow("legal holiday on a working saturday") << "7" << "2026-12-12" << "LegalHolidayAmount";
+    QTest::newRow("legal holiday on a resting saturday") << "67" << "2026-12-12" << "LegalHolidayAmount";
+    QTest::newRow("a friday rest counts with sunday") << "56" << "2026-12-04" << "SundayAmount";
+    QTest::newRow("no rest day at all") << "" << "2026-12-06" << "NormalAmount";
+    QTest::newRow("a mistyped parameter is refused") << "6x" << "2026-12-05" << "";
+}
+
+void TestPayrollRun::pieceWorkRestDaysFromCompanyParameter()
+{
+    QFETCH(QString, rest);
+    QFETCH(QString, day);
+    QFETCH(QString, column);
+    auto &db = fx.db();
+    if (rest != QLatin1String("-"))
+        db.exec(QStringLiteral("INSERT INTO TSysParam (ParamType, ParamName, ParamValue, ParamOrder) VALUES ('PR', 'RestDays', ?, 1)"),
+                {rest});
+    db.exec(QStringLiteral("INSERT INTO TAtdHoliday (Holiday, HolidayName, HolidayType) VALUES (?, 'legal', '0'), (?, 'public', '1')"),
+            {QDateTime(QDate(2026, 12, 12), QTime(0, 0)), QDateTime(QDate(2026, 12, 25), QTime(0, 0))});
+    employee(QStringLiteral("A01"), QStringLiteral("C1"));
+    piece(QStringLiteral("1"), QStringLiteral("A01"), QStringLiteral("C1"), day, 2, 1.5);
+    // an ordinary Wednesday beside it, so that a day type that leaks shows
+    piece(QStringLiteral("2"), QStringLiteral("A01"), QStringLiteral("C1"), QStringLiteral("2026-12-02"), 1, 10.0);
+    if (column.isEmpty()) {
+        QVERIFY_THROWS_EXCEPTION(db::DbError, computeMfrSums(db, kMonth));
+        return;
+    }
+    const QList<SumRow> rows = computeMfrSums(db, kMonth);
+    QCOMPARE(rows.size(), 1);
+    QCOMPARE(rows[0].values.value("TotalAmount").toDouble(), 13.0);
+    for (const char *c : {"NormalAmount", "SaturdayAmount", "SundayAmount", "LegalHolidayAmount", "PublicHolidayAmount"}) {
+        const double want = (column == QLatin1String(c) ? 3.0 : 0.0) + (qstrcmp(c, "NormalAmount") == 0 ? 10.0 : 0.0);
+        QCOMPARE(rows[0].values.value(QLatin1String(c)).toDouble(), want);
     }
 }
 
