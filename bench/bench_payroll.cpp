@@ -9,6 +9,7 @@
 #include <QCoreApplication>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <cmath>
 
 using namespace qorvan;
 
@@ -65,7 +66,9 @@ void makeWork(db::Database &db)
         db.exec(QStringLiteral("ANALYZE"));
 }
 
-int bareGroupBy(db::Database &db)
+// The month read once: each employee's amount, the least any split of it
+// needs. The sums below must add up to the same total.
+int bareGroupBy(db::Database &db, double &total)
 {
     QSqlQuery q(db.sql());
     q.setForwardOnly(true);
@@ -81,6 +84,7 @@ int bareGroupBy(db::Database &db)
         sum += q.value(1).toDouble();
         ++n;
     }
+    total = sum;
     return sum > 0 ? n : 0;
 }
 
@@ -143,14 +147,28 @@ int main(int argc, char **argv)
     if (!t.start())
         return 1;
     db::Database &db = t.db();
+    // building 3 million rows may outlast the client's guard on a busy machine
+    if (db.engine() == db::Engine::PostgreSQL)
+        db.exec(QStringLiteral("SET statement_timeout = 0"));
     makeEmployees(db);
     makeWork(db);
 
     double bare = 1e300, ours = 1e300;
     int groups = 0, sums = 0;
+    double bareTotal = 0, sumsTotal = 0;
     for (int round = 0; round < 3; ++round) {
-        bare = std::min(bare, bench::bestMs(1, [&] { groups = bareGroupBy(db); }));
-        ours = std::min(ours, bench::bestMs(1, [&] { sums = int(payroll::computeMfrSums(db, kMonth).size()); }));
+        bare = std::min(bare, bench::bestMs(1, [&] { groups = bareGroupBy(db, bareTotal); }));
+        ours = std::min(ours, bench::bestMs(1, [&] {
+            const QList<payroll::SumRow> rows = payroll::computeMfrSums(db, kMonth);
+            sums = int(rows.size());
+            sumsTotal = 0;
+            for (const payroll::SumRow &r : rows)
+                sumsTotal += r.values.value(QStringLiteral("TotalAmount")).toDouble();
+        }));
+    }
+    if (std::abs(sumsTotal - bareTotal) > 0.01 * kEmployees) {
+        qWarning("piece-work sums add up to %f, the month to %f", sumsTotal, bareTotal);
+        return 1;
     }
     bench::printRatio(QStringLiteral("piece-work sums of a month over %1 registered rows").arg(kRows), ours, bare,
                       QStringLiteral("%1 employees, split by day type, class and department").arg(sums));

@@ -144,11 +144,13 @@ QList<SumRow> computeMfrSums(db::Database &db, const QString &month, const QSet<
 {
     const QDate first = firstDayOfMonth(month), next = first.addMonths(1);
     const QHash<QDate, QString> holidays = monthHolidays(db, month);
-    // The day type comes from the database, by the month's dates bound per
-    // type: the sums group by employee × class × day type, a few rows per
-    // employee, not one per working day.
+    // One pass over the month, grouped as finely as the answer needs: by
+    // employee and class, each rest-day and holiday type summed over its
+    // dates, bound; the ordinary days are what is left of the total. Grouping
+    // by day instead forms a group per employee and working day.
     QVariantList binds;
-    QString dayType = QStringLiteral("CASE");
+    QString sums;
+    QList<DayBucket> summed;
     for (int bucket = int(DayBucket::Saturday); bucket <= int(DayBucket::PublicHoliday); ++bucket) {
         QStringList marks;
         for (QDate d = first; d < next; d = d.addDays(1))
@@ -156,11 +158,12 @@ QList<SumRow> computeMfrSums(db::Database &db, const QString &month, const QSet<
                 marks << QStringLiteral("?");
                 binds << d;
             }
-        if (!marks.isEmpty())
-            dayType += QStringLiteral(" WHEN RegisterDate IN (") + marks.join(QStringLiteral(", ")) + QStringLiteral(") THEN ")
-                + QString::number(bucket);
+        if (marks.isEmpty())
+            continue;
+        sums += QStringLiteral(", SUM(CASE WHEN RegisterDate IN (") + marks.join(QStringLiteral(", "))
+            + QStringLiteral(") THEN Qty * UnitPrice END)");
+        summed << DayBucket(bucket);
     }
-    dayType += QStringLiteral(" ELSE ") + QString::number(int(DayBucket::Normal)) + QStringLiteral(" END");
     binds << first << next;
 
     struct Employee {
@@ -170,16 +173,20 @@ QList<SumRow> computeMfrSums(db::Database &db, const QString &month, const QSet<
     QMap<QString, Employee> employees;     // ordered by code
     QHash<QString, double> classTotal, departmentTotal;
     db::Query q(db);
-    q.exec(QStringLiteral("SELECT EmployeeCode, WorkClassCode, ") + dayType
-               + QStringLiteral(", SUM(Qty * UnitPrice) FROM VMfrWork WHERE RegisterDate >= ? AND RegisterDate < ?"
-                                " GROUP BY 1, 2, 3"),
+    q.exec(QStringLiteral("SELECT EmployeeCode, WorkClassCode, SUM(Qty * UnitPrice)") + sums
+               + QStringLiteral(" FROM VMfrWork WHERE RegisterDate >= ? AND RegisterDate < ? GROUP BY EmployeeCode, WorkClassCode"),
            binds);
     while (q.next()) {
         const QString cls = q.value(1).toString();
-        const int bucket = q.value(2).toInt();
-        const double amount = q.value(3).toDouble();
+        const double amount = q.value(2).toDouble();
         Employee &e = employees[q.value(0).toString()];
-        e.buckets[bucket] += amount;
+        double rest = amount;
+        for (int i = 0; i < summed.size(); ++i) {
+            const double part = q.value(3 + i).toDouble();
+            e.buckets[int(summed[i])] += part;
+            rest -= part;
+        }
+        e.buckets[int(DayBucket::Normal)] += rest;
         e.byClass[cls] += amount;
         classTotal[cls] += amount;
     }

@@ -534,12 +534,17 @@ Report TPrPayrollForm::report() const
     const QList<db::ColumnDef> &cols = m_model->columns();
     for (int c = 0; c < cols.size(); ++c) {
         if (c < 2)   // code and name
-            r.columns << ReportColumn{cols[c].caption, 18};
+            r.columns << ReportColumn{cols[c].caption, 15};
         else
             r.columns << ReportColumn{cols[c].caption, 0, 1, Qt::AlignRight, cols[c].decimals < 0 ? 2 : cols[c].decimals, true};
     }
+    // a month of many items: wider paper and a smaller type, so that figures are not cut
     if (r.columns.size() > 8)
         r.orientation = QPageLayout::Landscape;
+    if (r.columns.size() > 16)
+        r.pageSize = QPageSize(QPageSize::A3);
+    if (r.columns.size() > 24)
+        r.pointSize = 6;
     r.section().rows = ReportRows(*m_model);
     r.footerFields = {{QStringLiteral("制表人"), CurrentUser().UserName}};
     return r;

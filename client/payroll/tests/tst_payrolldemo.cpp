@@ -12,6 +12,9 @@
 #include <QLineEdit>
 #include <QTabWidget>
 #include <QTableView>
+#include "print/reportprinter.h"
+
+#include <QDir>
 #include <QtTest>
 #include <cmath>
 
@@ -153,6 +156,13 @@ void TestPayrollDemo::windowsShowTheMonth()
     QVERIFY(!titles.contains(QStringLiteral("F45")));
     QCOMPARE(titles.size(), 2 + fx.rows(QStringLiteral("TPrItem"), QStringLiteral("Used = 1")));
     qorvan::test::shot(&w, QStringLiteral("payroll-demo"));
+    // the printed payroll: every row shown, on landscape pages
+    const Report report = w.report();
+    QCOMPARE(report.sections.value(0).rows.size(), w.QueryPayroll->rowCount());
+    QCOMPARE(report.orientation, QPageLayout::Landscape);
+    const QString shots = qEnvironmentVariable("QORVAN_SHOTS");
+    if (!shots.isEmpty())
+        QVERIFY(PrintReportToPdf(report, QDir(shots).filePath(QStringLiteral("payroll-demo.pdf"))));
 
     TPrMfrDataSumForm m;
     m.resize(1200, 600);
