@@ -160,8 +160,10 @@ QList<SumRow> computeMfrSums(db::Database &db, const QString &month, const QSet<
             }
         if (marks.isEmpty())
             continue;
+        // in floating point: exact numeric sums of several parts cost PostgreSQL
+        // more than the month's scan; the total stays exact
         sums += QStringLiteral(", SUM(CASE WHEN RegisterDate IN (") + marks.join(QStringLiteral(", "))
-            + QStringLiteral(") THEN Qty * UnitPrice END)");
+            + QStringLiteral(") THEN Qty * CAST(UnitPrice AS DOUBLE PRECISION) ELSE 0 END)");
         summed << DayBucket(bucket);
     }
     binds << first << next;
