@@ -9,6 +9,7 @@
 #include <QCoreApplication>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QSqlRecord>
 #include <cmath>
 
 using namespace qorvan;
@@ -66,14 +67,16 @@ void makeWork(db::Database &db)
         db.exec(QStringLiteral("ANALYZE"));
 }
 
-// The month read once: each employee's amount, the least any split of it
-// needs. The sums below must add up to the same total.
-int bareGroupBy(db::Database &db, double &total)
+// The month read once and grouped by keys: by employee, the least any split
+// of it needs; by employee and class, the rows the sums are made of (a
+// class's total and each employee's class come from them). The sums must
+// add up to the same total.
+int bareGroupBy(db::Database &db, const QString &keys, double &total)
 {
     QSqlQuery q(db.sql());
     q.setForwardOnly(true);
-    q.prepare(QStringLiteral("SELECT EmployeeCode, SUM(Qty * UnitPrice) FROM VMfrWork WHERE RegisterDate >= ? AND RegisterDate < ?"
-                             " GROUP BY EmployeeCode"));
+    q.prepare(QStringLiteral("SELECT ") + keys
+              + QStringLiteral(", SUM(Qty * UnitPrice) FROM VMfrWork WHERE RegisterDate >= ? AND RegisterDate < ? GROUP BY ") + keys);
     q.addBindValue(QDate(2026, 12, 1));
     q.addBindValue(QDate(2027, 1, 1));
     if (!q.exec())
@@ -81,7 +84,7 @@ int bareGroupBy(db::Database &db, double &total)
     int n = 0;
     double sum = 0;
     while (q.next()) {
-        sum += q.value(1).toDouble();
+        sum += q.value(q.record().count() - 1).toDouble();
         ++n;
     }
     total = sum;
@@ -153,11 +156,14 @@ int main(int argc, char **argv)
     makeEmployees(db);
     makeWork(db);
 
-    double bare = 1e300, ours = 1e300;
-    int groups = 0, sums = 0;
-    double bareTotal = 0, sumsTotal = 0;
+    double bare = 1e300, bareByClass = 1e300, ours = 1e300;
+    int groups = 0, classGroups = 0, sums = 0;
+    double bareTotal = 0, classTotal = 0, sumsTotal = 0;
     for (int round = 0; round < 3; ++round) {
-        bare = std::min(bare, bench::bestMs(1, [&] { groups = bareGroupBy(db, bareTotal); }));
+        bare = std::min(bare, bench::bestMs(1, [&] { groups = bareGroupBy(db, QStringLiteral("EmployeeCode"), bareTotal); }));
+        bareByClass = std::min(bareByClass, bench::bestMs(1, [&] {
+            classGroups = bareGroupBy(db, QStringLiteral("EmployeeCode, WorkClassCode"), classTotal);
+        }));
         ours = std::min(ours, bench::bestMs(1, [&] {
             const QList<payroll::SumRow> rows = payroll::computeMfrSums(db, kMonth);
             sums = int(rows.size());
@@ -170,8 +176,10 @@ int main(int argc, char **argv)
         qWarning("piece-work sums add up to %f, the month to %f", sumsTotal, bareTotal);
         return 1;
     }
-    bench::printRatio(QStringLiteral("piece-work sums of a month over %1 registered rows").arg(kRows), ours, bare,
-                      QStringLiteral("%1 employees, split by day type, class and department").arg(sums));
+    bench::printRatio(QStringLiteral("piece-work sums of a month over %1 registered rows, against its employee × class GROUP BY").arg(kRows),
+                      ours, bareByClass, QStringLiteral("%1 employees, split by day type, class and department").arg(sums));
+    bench::printRatio(QStringLiteral("the same against the employee GROUP BY"), ours, bare,
+                      QStringLiteral("%1 groups by employee, %2 by employee and class").arg(groups).arg(classGroups));
     payroll::saveMfrSums(db, kMonth, payroll::computeMfrSums(db, kMonth));
 
     makeItems(db);
