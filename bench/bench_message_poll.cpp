@@ -40,8 +40,9 @@ void fill(db::Database &db, const Scale &s)
                 + bench::numbersSql(s.digits) + QStringLiteral(") x"),
             {QStringLiteral("2026-01-01 08:00:00"), s.clients, s.clients, s.clients, unread});
     t.commit();
-    if (db.info().engine == db::Engine::PostgreSQL)
-        db.exec(QStringLiteral("ANALYZE TSysMessageManage"));
+    // statistics for the planner; on PostgreSQL also the visibility map, so
+    // that no vacuum of the new rows runs during the measurement
+    db.exec(db.dialect().isSQLite() ? QStringLiteral("ANALYZE TSysMessageManage") : QStringLiteral("VACUUM ANALYZE TSysMessageManage"));
 }
 
 } // namespace
@@ -61,7 +62,9 @@ int main(int argc, char **argv)
     for (const Scale &s : scales) {
         fill(db, s);
         const auto me = [&](int i) { return QStringLiteral("u%1").arg((i * 37) % s.clients); };
-        const double bare = bench::bestMs(3, [&] {
+        for (int i = 0; i < ticks; ++i)   // warm: caches and prepared statements
+            found += int(UnreadSenders(me(i)).size());
+        const double bare = bench::bestMs(5, [&] {
             QSqlQuery q(db.sql());
             q.prepare(QStringLiteral("SELECT FromUser, MIN(TheNum) AS FirstNum FROM TSysMessageManage"
                                      " WHERE ToUser = ? AND Readed = 0 GROUP BY FromUser ORDER BY FirstNum"));
@@ -73,7 +76,7 @@ int main(int argc, char **argv)
                     ++found;
             }
         });
-        const double ours = bench::bestMs(3, [&] {
+        const double ours = bench::bestMs(5, [&] {
             for (int i = 0; i < ticks; ++i)
                 found += int(UnreadSenders(me(i)).size());
         });
