@@ -1,5 +1,6 @@
 #include "currentuser.h"
 #include "db/query.h"
+#include "db/schema.h"
 #include "dm.h"
 #include "messagestore.h"
 #include "messagewindows.h"
@@ -371,6 +372,22 @@ private slots:
         QCOMPARE(db().scalar(QStringLiteral("SELECT COUNT(*) FROM TSysUser WHERE UserCode = 'leaver'")).toInt(), commit ? 0 : 1);
         QCOMPARE(UnreadSenders(QStringLiteral("ann")),
                  commit ? QStringList{"leaver2"} : QStringList({"leaver", "leaver2"}));
+    }
+
+    // A database of an older client still holds messages of users deleted
+    // back then; the upgrade clears them once, since polling no longer does.
+    void upgradeClearsMessagesOfUsersDeletedBefore()
+    {
+        const QDateTime t0(QDate(2026, 12, 1), QTime(8, 0));
+        put(QStringLiteral("ghost"), QStringLiteral("ann"), QStringLiteral("from a deleted user"), t0);
+        put(QStringLiteral("bob"), QStringLiteral("ghost"), QStringLiteral("to a deleted user"), t0, 1);
+        put(QStringLiteral("ann"), QStringLiteral("bob"), QStringLiteral("kept"), t0);
+        db().exec(QStringLiteral("DROP INDEX IX_TSysMessageManage_Unread"));
+        db().exec(QStringLiteral("UPDATE TSysSchema SET Version = 5 WHERE Area = 'admin'"));
+        db::schema::upgrade(db());
+        QCOMPARE(contents(QStringLiteral("1 = 1")), QStringList{"kept"});
+        QCOMPARE(db::schema::databaseVersions(db()).value(QStringLiteral("admin")), 6);
+        QCOMPARE(UnreadSenders(QStringLiteral("bob")), QStringList{"ann"});
     }
 
     void cleanupTestCase()
