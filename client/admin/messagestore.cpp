@@ -112,13 +112,6 @@ QStringList UnreadSenders(const QString &toUser)
     return senders;
 }
 
-void RemoveMessagesOfDeletedUsers()
-{
-    db::Database &db = conn();
-    db.exec(QStringLiteral("DELETE FROM TSysMessageManage WHERE FromUser NOT IN (SELECT UserCode FROM TSysUser)"));
-    db.exec(QStringLiteral("DELETE FROM TSysMessageManage WHERE ToUser NOT IN (SELECT UserCode FROM TSysUser)"));
-}
-
 void DeleteMessages(const QList<qint64> &theNums)
 {
     db::Database &db = conn();

@@ -29,10 +29,9 @@ std::optional<TMessage> TakeNextUnreadMessage(const QString &fromUser, const QSt
 QList<TMessage> LatestMessages(const QString &fromUser, const QString &toUser, int count);
 // Today's messages to a user, oldest first, all marked read.
 QList<TMessage> TakeTodaysMessages(const QString &toUser);
-// Senders with unread messages to a user, the one waiting longest first.
+// Senders with unread messages to a user, the one waiting longest first:
+// the main window's poll, one indexed query over that user's unread rows.
 QStringList UnreadSenders(const QString &toUser);
-// Messages whose sender or recipient is no longer a user.
-void RemoveMessagesOfDeletedUsers();
 void DeleteMessages(const QList<qint64> &theNums);   // one transaction
 
 // "(date)  sender" and the content, a blank line between entries.

@@ -120,6 +120,10 @@ void DeleteUser(db::Database &db, const QString &code)
     RequireUse(QStringLiteral("TDelUserForm"), Right::Delete, QStringLiteral("删除操作员"));
     db::Transaction t(db);
     db.exec(QStringLiteral("DELETE FROM TSysUserPurview WHERE UserCode = ?"), {code});
+    // the messages go with the user, both ways: nobody reads or answers them
+    // any more, and a new user given the code later must not inherit them
+    db.exec(QStringLiteral("DELETE FROM TSysMessageManage WHERE ToUser = ?"), {code});
+    db.exec(QStringLiteral("DELETE FROM TSysMessageManage WHERE FromUser = ?"), {code});
     db.exec(QStringLiteral("DELETE FROM TSysUser WHERE UserCode = ?"), {code});
     t.commit();
 }

@@ -322,7 +322,6 @@ void TProductSheduleForm::TimerTick()
         return;
     m_polling = true;
     try {
-        RemoveMessagesOfDeletedUsers();
         m_senders = UnreadSenders(me);
         showNextSender();
     } catch (const db::DbError &e) {

@@ -45,7 +45,9 @@ public:
 
 public slots:
     // One poll: the clock; then, unless a received-message window is open,
-    // the clean-up and one received-message window per sender in turn.
+    // one look-up of this user's unread senders and one received-message
+    // window per sender in turn. Deleting a user takes their messages along,
+    // so the poll never looks at anyone else's rows.
     void TimerTick();
     // Opens module N of TSysModule: a window by name or a plug-in library.
     void DispatchModule(int moduleId);

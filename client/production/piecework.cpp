@@ -33,6 +33,8 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <algorithm>
+#include <vector>
 
 namespace qorvan::production {
 
@@ -443,7 +445,6 @@ void TMfrWorkRegForm::numberNewRows()
 
 void TMfrWorkRegForm::writeRows()
 {
-    numberNewRows();
     ClientDataSet_Work->applyUpdates();
 }
 
@@ -457,8 +458,13 @@ bool TMfrWorkRegForm::saveRows(bool startOver)
     }
     ClientDataSet_Work->checkBrowseMode();
     QStringList taken = dropTakenRows();
+    orderNewRows();
     for (int attempt = 1;; ++attempt) {
         try {
+            // the numbers on their own first: the counter's row is then locked
+            // for one statement, not for the whole save, and the workstations
+            // of a floor saving at once do not queue behind each other
+            numberNewRows();
             db::Transaction t(TDM::connection());
             writeRows();
             t.commit();
@@ -716,9 +722,45 @@ QStringList TMfrPieceWorkRegByTicketForm::dropTakenRows()
     return taken;
 }
 
+void TMfrPieceWorkRegByTicketForm::orderNewRows()
+{
+    // Saves that meet on a ticket wait for one another and never deadlock
+    // when each writes its tickets in ticket order, whatever order they were
+    // scanned in.
+    db::DataSet &ds = *ClientDataSet_Work;
+    struct Fresh {
+        QString key;
+        QVariantList values;
+    };
+    std::vector<Fresh> fresh;
+    for (int r = 0; r < ds.rowCount(); ++r) {
+        if (ds.rowStatus(r) != db::DataSet::RowStatus::Inserted)
+            continue;
+        Fresh f{ticketKey(ds.valueAt(r, kSysBundleNo).toString(), ds.valueAt(r, kProcessCode).toString()), {}};
+        for (int i = 0; i < ds.fieldCount(); ++i)
+            f.values << ds.valueAt(r, i);
+        fresh.push_back(std::move(f));
+    }
+    const auto byTicket = [](const Fresh &a, const Fresh &b) { return a.key < b.key; };
+    if (std::is_sorted(fresh.begin(), fresh.end(), byTicket))
+        return;
+    std::stable_sort(fresh.begin(), fresh.end(), byTicket);
+    for (int r = ds.rowCount() - 1; r >= 0; --r) {
+        if (ds.rowStatus(r) != db::DataSet::RowStatus::Inserted)
+            continue;
+        ds.moveTo(r);
+        ds.remove();
+    }
+    for (const Fresh &f : fresh) {
+        ds.append();
+        for (int i = 0; i < ds.fieldCount(); ++i)
+            ds.setValue(i, f.values[i]);
+        ds.post();
+    }
+}
+
 void TMfrPieceWorkRegByTicketForm::writeRows()
 {
-    numberNewRows();
     afterLoad();   // the list's codes as numbered
     ClientDataSet_Work->applyUpdates();
 }

@@ -98,9 +98,11 @@ protected:
     virtual QString qtyField() const = 0;
     virtual QList<QWidget *> entryBoxes() const = 0;
     virtual void afterLoad() {}
-    virtual void writeRows();   // inside the save's transaction
+    virtual void writeRows();   // inside the save's transaction, the new rows numbered
     // Unsaved rows that others stored meanwhile, dropped; what to tell.
     virtual QStringList dropTakenRows() { return {}; }
+    // Puts the unsaved rows in the order they are to be written in.
+    virtual void orderNewRows() {}
     void numberNewRows();
     virtual void resetEntry();
     // A new row for the chosen employee and date, ItemCode to be given at 保存.
@@ -152,6 +154,7 @@ protected:
     void afterLoad() override;
     void writeRows() override;
     QStringList dropTakenRows() override;
+    void orderNewRows() override;
     void resetEntry() override;
 
 private:

@@ -1,10 +1,12 @@
 #include "currentuser.h"
 #include "db/query.h"
+#include "db/schema.h"
 #include "dm.h"
 #include "messagestore.h"
 #include "messagewindows.h"
 #include "recordingsink.h"
 #include "settings.h"
+#include "userrights.h"
 #include "testdb.h"
 
 #include <QComboBox>
@@ -336,6 +338,56 @@ private slots:
         QCOMPARE(sink.texts, texts);
         QCOMPARE(contents(QStringLiteral("1 = 1")), left);
         QCOMPARE(w.DBGrid_All->model()->rowCount(), left.size());
+    }
+
+    void deletingAUserTakesTheirMessages_data()
+    {
+        QTest::addColumn<bool>("commit");
+        QTest::newRow("deleted") << true;
+        QTest::newRow("deletion rolled back") << false;
+    }
+
+    // Both ways, read or not, in the deletion's own transaction; nobody
+    // else's messages go, and no poll is needed to clear them.
+    void deletingAUserTakesTheirMessages()
+    {
+        QFETCH(bool, commit);
+        login(QStringLiteral("me"), true);
+        db().exec(QStringLiteral("INSERT INTO TSysUser (UserCode, UserName) VALUES ('leaver', '离职'), ('leaver2', '相似')"));
+        const QDateTime t0(QDate(2026, 12, 1), QTime(8, 0));
+        put(QStringLiteral("leaver"), QStringLiteral("ann"), QStringLiteral("from, unread"), t0);
+        put(QStringLiteral("leaver"), QStringLiteral("bob"), QStringLiteral("from, read"), t0, 1);
+        put(QStringLiteral("ann"), QStringLiteral("leaver"), QStringLiteral("to, unread"), t0);
+        put(QStringLiteral("me"), QStringLiteral("leaver"), QStringLiteral("to, read"), t0, 1);
+        put(QStringLiteral("ann"), QStringLiteral("bob"), QStringLiteral("kept"), t0);
+        put(QStringLiteral("leaver2"), QStringLiteral("ann"), QStringLiteral("a like code"), t0);
+        {
+            db::Transaction outer(db());
+            DeleteUser(db(), QStringLiteral("leaver"));
+            if (commit)
+                outer.commit();
+        }
+        const QStringList all{"from, unread", "from, read", "to, unread", "to, read", "kept", "a like code"};
+        QCOMPARE(contents(QStringLiteral("1 = 1")), commit ? QStringList({"kept", "a like code"}) : all);
+        QCOMPARE(db().scalar(QStringLiteral("SELECT COUNT(*) FROM TSysUser WHERE UserCode = 'leaver'")).toInt(), commit ? 0 : 1);
+        QCOMPARE(UnreadSenders(QStringLiteral("ann")),
+                 commit ? QStringList{"leaver2"} : QStringList({"leaver", "leaver2"}));
+    }
+
+    // A database of an older client still holds messages of users deleted
+    // back then; the upgrade clears them once, since polling no longer does.
+    void upgradeClearsMessagesOfUsersDeletedBefore()
+    {
+        const QDateTime t0(QDate(2026, 12, 1), QTime(8, 0));
+        put(QStringLiteral("ghost"), QStringLiteral("ann"), QStringLiteral("from a deleted user"), t0);
+        put(QStringLiteral("bob"), QStringLiteral("ghost"), QStringLiteral("to a deleted user"), t0, 1);
+        put(QStringLiteral("ann"), QStringLiteral("bob"), QStringLiteral("kept"), t0);
+        db().exec(QStringLiteral("DROP INDEX IX_TSysMessageManage_Unread"));
+        db().exec(QStringLiteral("UPDATE TSysSchema SET Version = 5 WHERE Area = 'admin'"));
+        db::schema::upgrade(db());
+        QCOMPARE(contents(QStringLiteral("1 = 1")), QStringList{"kept"});
+        QCOMPARE(db::schema::databaseVersions(db()).value(QStringLiteral("admin")), 6);
+        QCOMPARE(UnreadSenders(QStringLiteral("bob")), QStringList{"ann"});
     }
 
     void cleanupTestCase()

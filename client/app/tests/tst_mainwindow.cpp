@@ -4,6 +4,7 @@
 #include "dm.h"
 #include "formregistry.h"
 #include "mainform.h"
+#include "messagestore.h"
 #include "messagewindows.h"
 #include "moduleserver.h"
 #include "navigator.h"
@@ -591,19 +592,19 @@ private slots:
         QCOMPARE(sink.texts, QStringList{text});
     }
 
-    void messagesOfDeletedUsersGoAtTheNextTick()
+    // The poll reads this user's unread rows and nothing else: a row left
+    // over from a code that is no user any more stays as it is, and the poll
+    // still finds its own.
+    void pollLeavesOtherRowsAlone()
     {
         auto w = makeMain();
-        db().exec(QStringLiteral("INSERT INTO TSysUser (UserCode, UserName) VALUES ('leaver', '离职')"));
-        put(QStringLiteral("leaver"), QStringLiteral("ann"), QStringLiteral("from"), 1);
-        put(QStringLiteral("ann"), QStringLiteral("leaver"), QStringLiteral("to"), 1);
-        put(QStringLiteral("ann"), QStringLiteral("bob"), QStringLiteral("kept"), 1);
+        put(QStringLiteral("ghost"), QStringLiteral("ann"), QStringLiteral("from"), 0);
+        put(QStringLiteral("ann"), QStringLiteral("ghost"), QStringLiteral("to"), 0);
+        put(QStringLiteral("bob"), QStringLiteral("ann"), QStringLiteral("kept"), 0);
         w->TimerTick();
         QCOMPARE(count(QStringLiteral("1 = 1")), 3);
-        db().exec(QStringLiteral("DELETE FROM TSysUser WHERE UserCode = 'leaver'"));
-        w->TimerTick();
-        QCOMPARE(count(QStringLiteral("1 = 1")), 1);
-        QCOMPARE(count(QStringLiteral("Content = 'kept'")), 1);
+        QCOMPARE(count(QStringLiteral("Readed = 0")), 3);
+        QCOMPARE(UnreadSenders(QStringLiteral("ann")), QStringList({"ghost", "bob"}));
     }
 
     void splashProgress_data()

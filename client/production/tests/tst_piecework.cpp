@@ -1,6 +1,8 @@
 #include "codelist.h"
 #include "cutbed.h"
 #include "db/error.h"
+#include "db/procedures.h"
+#include "db/query.h"
 #include "formfixture.h"
 #include "piecework.h"
 #include "production.h"
@@ -338,6 +340,67 @@ private slots:
         QCOMPARE(m.rows(QStringLiteral("TMfrPieceWork"), QStringLiteral("SysBundleNo = '000000101' AND ProcessCode = '002'")), 1);
         QCOMPARE(m.rows(QStringLiteral("TMfrPieceWork"), QStringLiteral("ItemCode = 'OTHER'")), 1);
         QCOMPARE(m.rows(QStringLiteral("TMfrPieceWork"), QStringLiteral("EmployeeCode = 'E1'")), 1);
+    }
+
+    // Rows are written in ticket order whatever the scanning order, so that
+    // two saves meeting on tickets wait for each other instead of
+    // deadlocking; their numbers, taken in writing order, show it.
+    void writtenInTicketOrder()
+    {
+        RecordingSink sink;
+        auto f = ticketWindow(QStringLiteral("E1"));
+        for (const char *c : {"102001", "101002", "201001", "101001"})
+            f->Scanner->submit(QString::fromLatin1(c));
+        f->Action_Save->trigger();
+        QVERIFY2(sink.texts.isEmpty(), qPrintable(sink.texts.join(QLatin1Char('|'))));
+        db::Query q(db());
+        q.exec(QStringLiteral("SELECT ItemCode, SysBundleNo, ProcessCode, ReceiveQty FROM TMfrPieceWork WHERE EmployeeCode = 'E1'"
+                              " ORDER BY SysBundleNo, ProcessCode"));
+        QStringList tickets;
+        qint64 last = 0;
+        while (q.next()) {
+            tickets << q.value(1).toString() + q.value(2).toString() + QLatin1Char('/') + q.value(3).toString();
+            QVERIFY2(q.value(0).toLongLong() > last, qPrintable(tickets.join(QLatin1Char(' '))));
+            last = q.value(0).toLongLong();
+        }
+        // each row kept its own values through the reordering
+        QCOMPARE(tickets, QStringList({"000000101001/20", "000000101002/20", "000000102001/15", "000000201001/10"}));
+        QCOMPARE(f->ClientDataSet_Work->isOpen(), false);
+    }
+
+    // While one workstation writes its rows, another takes a number of the
+    // same counter without waiting for that save to end.
+    void counterFreeWhileRowsAreWritten()
+    {
+        if (db().info().engine != db::Engine::PostgreSQL)
+            QSKIP("SQLite has one writer at a time: there every save waits for the others anyway");
+        struct Probe : TMfrPieceWorkRegByTicketForm {
+            db::ConnectionInfo info;
+            QString failure;
+            int taken = 0;
+            void writeRows() override
+            {
+                TMfrPieceWorkRegByTicketForm::writeRows();   // the rows written, the transaction still open
+                try {
+                    db::Database other(info);
+                    other.exec(QStringLiteral("SET lock_timeout = '300ms'"));
+                    db::nextSerial(other, QStringLiteral("TMfrPieceWorkItemCode"));
+                    ++taken;
+                } catch (const db::DbError &e) {
+                    failure = e.text();
+                }
+            }
+        };
+        RecordingSink sink;
+        auto f = ticketWindow<Probe>(QStringLiteral("E1"));
+        f->info = m.testDb->info();
+        for (const char *c : {"101001", "102001"})
+            f->Scanner->submit(QString::fromLatin1(c));
+        f->Action_Save->trigger();
+        QVERIFY2(f->failure.isEmpty(), qPrintable(f->failure));
+        QCOMPARE(f->taken, 1);
+        QCOMPARE(m.rows(QStringLiteral("TMfrPieceWork"), QStringLiteral("EmployeeCode = 'E1'")), 2);
+        QVERIFY(sink.texts.isEmpty());
     }
 
     // Switching the employee or the day with unsaved rows asks first.
