@@ -95,7 +95,7 @@ public:
     // parent: the loader of the rows these refer to, written out first
     Loader(Database &db, const QString &table, const QStringList &columns, Phase *phase = nullptr, Loader *parent = nullptr)
         : m_db(db), m_table(table), m_columns(columns), m_phase(phase), m_parent(parent),
-          m_rowsPerStatement(std::max<int>(1, kValuesPerStatement / int(columns.size())))
+          m_rowsPerStatement(std::max<int>(1, valuesPerStatement(db) / int(columns.size())))
     {
         m_values.reserve(size_t(m_rowsPerStatement) * size_t(columns.size()));
         m_db.begin();
@@ -126,7 +126,9 @@ public:
     }
 
 private:
-    static constexpr int kValuesPerStatement = 4000;
+    // Qt's SQLite binding slows down with the values of a statement faster
+    // than they grow; a server is better paid in fewer round trips
+    static int valuesPerStatement(Database &db) { return db.dialect().isSQLite() ? 500 : 4000; }
     static constexpr qint64 kRowsPerTransaction = 200'000;
 
     QString insertSql(int rows) const
