@@ -82,6 +82,8 @@ void storeWork(db::Database &db)
 }
 
 // On a generated factory: tickets of the bundles no work was registered on.
+// The ticket index leaves manual rows out: the look-up says so too, or
+// SQLite reads every piece-work row for each bundle.
 QStringList g_openTickets;
 
 void findOpenTickets(db::Database &db, int n)
@@ -90,7 +92,7 @@ void findOpenTickets(db::Database &db, int n)
     q.setForwardOnly(true);
     q.prepare(QStringLiteral("SELECT d.SysBundleNo, p.ProcessCode FROM TMfrCutBedDetail d JOIN TMfrCutBed b ON b.BillCode = d.BillCode"
                              " JOIN TMfrManufactureProc p ON p.BillCode = b.MfrBillCode"
-                             " WHERE NOT EXISTS (SELECT 1 FROM TMfrPieceWork w WHERE w.SysBundleNo = d.SysBundleNo)"
+                             " WHERE NOT EXISTS (SELECT 1 FROM TMfrPieceWork w WHERE w.SysBundleNo = d.SysBundleNo AND w.SysBundleNo <> '-1')"
                              " ORDER BY d.SysBundleNo, p.ProcessCode LIMIT ?"));
     exec(q, {n});
     while (q.next())
