@@ -17,7 +17,8 @@ using namespace qorvan;
 namespace {
 
 const int kEmployees = 5000;
-const QDate kFrom(2026, 12, 1), kTo(2027, 1, 1);
+// the month posted: December of the fixture, or the factory's last month
+QDate kFrom(2026, 12, 1), kTo(2027, 1, 1);
 
 void insertRows(db::Database &db, const QString &sql, int count, const std::function<QVariantList(int)> &row)
 {
@@ -113,8 +114,8 @@ DayRows readDayRows(db::Database &db)
 
 void reset(db::Database &db)
 {
-    db.exec(QStringLiteral("DELETE FROM TAtdData"));
-    db.exec(QStringLiteral("UPDATE TAtdOriginalData SET Posted=0"));
+    db.exec(QStringLiteral("DELETE FROM TAtdData WHERE AtdDate >= ? AND AtdDate < ?"), {kFrom, kTo});
+    db.exec(QStringLiteral("UPDATE TAtdOriginalData SET Posted=0 WHERE AtdTime >= ? AND AtdTime < ?"), {kFrom, kTo});
 }
 
 } // namespace
@@ -123,15 +124,27 @@ int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     bench::WindowBench t;
-    if (!t.start())
+    if (!t.start(true))
         return 1;
     attendance::registerProcedures();
     db::Database &db = t.db();
-    QElapsedTimer made;
-    made.start();
-    makeData(db);
-    const int punches = db.scalar(QStringLiteral("SELECT COUNT(*) FROM TAtdOriginalData")).toInt();
-    std::printf("generated %d employees, %d punches in %.1f s\n", kEmployees, punches, made.elapsed() / 1000.0);
+    int employees = kEmployees;
+    if (bench::onFactory()) {
+        // the factory's last month, posted in a transaction rolled back at the end
+        const QDate last = QDate::fromString(
+            db.scalar(QStringLiteral("SELECT MAX(AtdTime) FROM TAtdOriginalData")).toString().left(10), Qt::ISODate);
+        kFrom = QDate(last.year(), last.month(), 1);
+        kTo = kFrom.addMonths(1);
+        employees = db.scalar(QStringLiteral("SELECT COUNT(*) FROM TEmployee")).toInt();
+        db.begin();
+    } else {
+        QElapsedTimer made;
+        made.start();
+        makeData(db);
+        std::printf("generated %d employees in %.1f s\n", kEmployees, made.elapsed() / 1000.0);
+    }
+    const int punches = db.scalar(QStringLiteral("SELECT COUNT(*) FROM TAtdOriginalData WHERE AtdTime >= ? AND AtdTime < ?"),
+                                  {kFrom, kTo}).toInt();
 
     attendance::RunResult result;
     const double ours = bench::bestMs(1, [&] { result = attendance::PostAndCompute(db, kFrom, kTo); });
@@ -153,7 +166,9 @@ int main(int argc, char **argv)
     reset(db);
     const double second = bench::bestMs(1, [&] { result = attendance::PostAndCompute(db, kFrom, kTo); });
     const double best = std::min(ours, second);
-    bench::printRatio(QStringLiteral("posting and computing December for %1 employees (%2 punches)").arg(kEmployees).arg(punches),
+    if (bench::onFactory())
+        db.rollback();
+    bench::printRatio(QStringLiteral("posting and computing a month for %1 employees (%2 punches)").arg(employees).arg(punches),
                       best, bare,
                       QStringLiteral("%1 day rows, %2 punches/s, %3 day rows/s")
                           .arg(result.inserted)

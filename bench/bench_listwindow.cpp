@@ -13,6 +13,11 @@
 
 using namespace qorvan;
 
+// The bench table of the fixture, or on a generated factory its stock
+// ledger, the list of about as many rows that the factory has.
+QString g_table = QStringLiteral("TBench"), g_key = QStringLiteral("Code"),
+        g_filter = QStringLiteral("Qty >= 50 And Name Like '%7%'");
+
 class TBenchListForm : public TBaseListDBForm {
 public:
     using TBaseListDBForm::TBaseListDBForm;
@@ -21,8 +26,8 @@ protected:
     void InitDataSets() override
     {
         TBaseListDBForm::InitDataSets();
-        TableName = QStringLiteral("TBench");
-        KeyField = QStringLiteral("Code");
+        TableName = g_table;
+        KeyField = g_key;
     }
 };
 
@@ -31,17 +36,24 @@ int main(int argc, char **argv)
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     bench::WindowBench t;
-    if (!t.start())
+    if (!t.start(true))
         return 1;
-    const int n = 100000;
-    bench::makeBenchTable(t.db(), n);
+    int n = 100000;
+    if (bench::onFactory()) {
+        g_table = QStringLiteral("TStorageDetail");
+        g_key = QStringLiteral("ItemCode");
+        g_filter = QStringLiteral("MaterialQty >= 50 And MaterialCode Like '%7%'");
+        n = t.db().scalar(QStringLiteral("SELECT COUNT(*) FROM TStorageDetail")).toInt();
+    } else {
+        bench::makeBenchTable(t.db(), n);
+    }
 
     qint64 sink = 0;
     const double bare = bench::bestMs(3, [&] {
         QSqlQuery q(t.db().sql());
         q.setForwardOnly(true);
         q.setNumericalPrecisionPolicy(QSql::LowPrecisionDouble);
-        q.exec(QStringLiteral("Select * From TBench"));
+        q.exec(QStringLiteral("Select * From ") + g_table);   // a name from the code above
         const int cols = q.record().count();
         while (q.next())
             for (int i = 0; i < cols; ++i)
@@ -59,7 +71,7 @@ int main(int argc, char **argv)
 
     TBenchListForm &f = *kept.back();
     const double filter = bench::bestMs(3, [&] {
-        f.applyFilterText(QStringLiteral("Qty >= 50 And Name Like '%7%'"));
+        f.applyFilterText(g_filter);
         sink += f.ClientDataSetH->rowCount();
         f.applyFilterText(QString());
     });

@@ -71,14 +71,14 @@ void makeWork(db::Database &db)
 // of it needs; by employee and class, the rows the sums are made of (a
 // class's total and each employee's class come from them). The sums must
 // add up to the same total.
-int bareGroupBy(db::Database &db, const QString &keys, double &total)
+int bareGroupBy(db::Database &db, const QDate &month, const QString &keys, double &total)
 {
     QSqlQuery q(db.sql());
     q.setForwardOnly(true);
     q.prepare(QStringLiteral("SELECT ") + keys
               + QStringLiteral(", SUM(Qty * UnitPrice) FROM VMfrWork WHERE RegisterDate >= ? AND RegisterDate < ? GROUP BY ") + keys);
-    q.addBindValue(QDate(2026, 12, 1));
-    q.addBindValue(QDate(2027, 1, 1));
+    q.addBindValue(month);
+    q.addBindValue(month.addMonths(1));
     if (!q.exec())
         throw db::DbError(q.lastError().text());
     int n = 0;
@@ -118,7 +118,7 @@ void makeItems(db::Database &db)
 }
 
 // The month's rows with one prepared insert, nothing else.
-void bareInserts(db::Database &db)
+void bareInserts(db::Database &db, int employees, const QString &month)
 {
     db::Transaction t(db);
     QStringList cols, marks;
@@ -129,10 +129,10 @@ void bareInserts(db::Database &db)
     QSqlQuery q(db.sql());
     q.prepare(QStringLiteral("INSERT INTO TPrPayroll (ItemCode, EmployeeCode, YearMonth, ") + cols.join(',')
               + QStringLiteral(") VALUES (?, ?, ?, ") + marks.join(',') + QStringLiteral(")"));
-    for (int e = 0; e < kEmployees; ++e) {
+    for (int e = 0; e < employees; ++e) {
         q.bindValue(0, QString::number(e + 1));
         q.bindValue(1, code(e));
-        q.bindValue(2, kMonth);
+        q.bindValue(2, month);
         for (int i = 0; i < 50; ++i)
             q.bindValue(3 + i, 100.0 + i + e % 13);
         if (!q.exec())
@@ -147,54 +147,73 @@ int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     bench::WindowBench t;
-    if (!t.start())
+    if (!t.start(true))
         return 1;
     db::Database &db = t.db();
     // building 3 million rows may outlast the client's guard on a busy machine
     if (db.engine() == db::Engine::PostgreSQL)
         db.exec(QStringLiteral("SET statement_timeout = 0"));
-    makeEmployees(db);
-    makeWork(db);
+    int employeeCount = kEmployees;
+    qint64 rows = kRows;
+    QString month = kMonth;
+    QDate monthStart(2026, 12, 1);
+    if (bench::onFactory()) {
+        // the factory's last month; what the payroll needs besides is added
+        // in a transaction rolled back at the end
+        monthStart = db.scalar(QStringLiteral("SELECT MAX(RegisterDate) FROM TMfrPieceWork")).toDate();
+        monthStart = QDate(monthStart.year(), monthStart.month(), 1);
+        month = monthStart.toString(QStringLiteral("yyyyMM"));
+        employeeCount = db.scalar(QStringLiteral("SELECT COUNT(*) FROM TEmployee")).toInt();
+        rows = db.scalar(QStringLiteral("SELECT COUNT(*) FROM TMfrPieceWork")).toLongLong();
+        db.begin();
+        db.exec(QStringLiteral("INSERT INTO TPrBaseSalary (EmployeeCode, F01) SELECT EmployeeCode, 3000 FROM TEmployee"));
+    } else {
+        makeEmployees(db);
+        makeWork(db);
+    }
 
     double bare = 1e300, bareByClass = 1e300, ours = 1e300;
     int groups = 0, classGroups = 0, sums = 0;
     double bareTotal = 0, classTotal = 0, sumsTotal = 0;
     for (int round = 0; round < 3; ++round) {
-        bare = std::min(bare, bench::bestMs(1, [&] { groups = bareGroupBy(db, QStringLiteral("EmployeeCode"), bareTotal); }));
+        bare = std::min(bare, bench::bestMs(1, [&] { groups = bareGroupBy(db, monthStart, QStringLiteral("EmployeeCode"), bareTotal); }));
         bareByClass = std::min(bareByClass, bench::bestMs(1, [&] {
-            classGroups = bareGroupBy(db, QStringLiteral("EmployeeCode, WorkClassCode"), classTotal);
+            classGroups = bareGroupBy(db, monthStart, QStringLiteral("EmployeeCode, WorkClassCode"), classTotal);
         }));
         ours = std::min(ours, bench::bestMs(1, [&] {
-            const QList<payroll::SumRow> rows = payroll::computeMfrSums(db, kMonth);
-            sums = int(rows.size());
+            const QList<payroll::SumRow> sumRows = payroll::computeMfrSums(db, month);
+            sums = int(sumRows.size());
             sumsTotal = 0;
-            for (const payroll::SumRow &r : rows)
+            for (const payroll::SumRow &r : sumRows)
                 sumsTotal += r.values.value(QStringLiteral("TotalAmount")).toDouble();
         }));
     }
-    if (std::abs(sumsTotal - bareTotal) > 0.01 * kEmployees) {
+    if (std::abs(sumsTotal - bareTotal) > 0.01 * employeeCount) {
         qWarning("piece-work sums add up to %f, the month to %f", sumsTotal, bareTotal);
         return 1;
     }
-    bench::printRatio(QStringLiteral("piece-work sums of a month over %1 registered rows, against its employee × class GROUP BY").arg(kRows),
+    bench::printRatio(QStringLiteral("piece-work sums of a month over %1 registered rows, against its employee × class GROUP BY").arg(rows),
                       ours, bareByClass, QStringLiteral("%1 employees, split by day type, class and department").arg(sums));
     bench::printRatio(QStringLiteral("the same against the employee GROUP BY"), ours, bare,
                       QStringLiteral("%1 groups by employee, %2 by employee and class").arg(groups).arg(classGroups));
-    payroll::saveMfrSums(db, kMonth, payroll::computeMfrSums(db, kMonth));
+    payroll::saveMfrSums(db, month, payroll::computeMfrSums(db, month));
 
     makeItems(db);
     payroll::PayrollRun run;
-    run.month = kMonth;
+    run.month = month;
     run.selection.all = true;
     double write = 1e300, compute = 1e300;
     int employees = 0;
     for (int round = 0; round < 3; ++round) {
         db.exec(QStringLiteral("DELETE FROM TPrPayroll"));
-        write = std::min(write, bench::bestMs(1, [&] { bareInserts(db); }));
+        write = std::min(write, bench::bestMs(1, [&] { bareInserts(db, employeeCount, month); }));
         db.exec(QStringLiteral("DELETE FROM TPrPayroll"));
         compute = std::min(compute, bench::bestMs(1, [&] { employees = payroll::computePayroll(db, run).employees; }));
     }
-    bench::printRatio(QStringLiteral("computing a payroll month of %1 employees × 50 items").arg(kEmployees), compute, write,
+    bench::printRatio(QStringLiteral("computing a payroll month of %1 employees × 50 items").arg(employeeCount), compute, write,
                       QStringLiteral("%1 employees, 40 formulas each, %2 s").arg(employees).arg(compute / 1000.0, 0, 'f', 2));
-    return groups == kEmployees && sums == kEmployees && employees == kEmployees ? 0 : 1;
+    if (bench::onFactory())
+        db.rollback();
+    // on a factory an employee may have had no tickets that month
+    return groups == sums && (bench::onFactory() || groups == kEmployees) && employees == employeeCount ? 0 : 1;
 }

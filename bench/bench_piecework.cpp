@@ -81,9 +81,31 @@ void storeWork(db::Database &db)
     db.exec(QStringLiteral("ANALYZE"));
 }
 
+// On a generated factory: tickets of the bundles no work was registered on.
+// The ticket index leaves manual rows out: the look-up says so too, or
+// SQLite reads every piece-work row for each bundle.
+QStringList g_openTickets;
+
+void findOpenTickets(db::Database &db, int n)
+{
+    QSqlQuery q(db.sql());
+    q.setForwardOnly(true);
+    q.prepare(QStringLiteral("SELECT d.SysBundleNo, p.ProcessCode FROM TMfrCutBedDetail d JOIN TMfrCutBed b ON b.BillCode = d.BillCode"
+                             " JOIN TMfrManufactureProc p ON p.BillCode = b.MfrBillCode"
+                             " WHERE NOT EXISTS (SELECT 1 FROM TMfrPieceWork w WHERE w.SysBundleNo = d.SysBundleNo AND w.SysBundleNo <> '-1')"
+                             " ORDER BY d.SysBundleNo, p.ProcessCode LIMIT ?"));
+    exec(q, {n});
+    while (q.next())
+        g_openTickets << q.value(0).toString() + q.value(1).toString();
+    if (g_openTickets.size() < n)
+        throw db::DbError(QStringLiteral("the factory has %1 open tickets, the benchmark scans %2").arg(g_openTickets.size()).arg(n));
+}
+
 // The ticket codes of round r: fresh bundles, one process each.
 QStringList codes(int round)
 {
+    if (!g_openTickets.isEmpty())
+        return g_openTickets.mid(round * kScans, kScans);
     QStringList out;
     for (int i = 0; i < kScans; ++i)
         out << bundle(kStored / kProcesses + round * kScans + i) + QString::number(101 + i % kProcesses);
@@ -97,16 +119,28 @@ int main(int argc, char **argv)
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     bench::WindowBench t;
-    if (!t.start())
+    if (!t.start(true))
         return 1;
     bench::QuietSink quiet;
     setMessageSink(&quiet);
     db::Database &db = t.db();
-    db.exec(QStringLiteral("INSERT INTO TEmployee (EmployeeCode, EmployeeName, WorkClassCode) VALUES ('E1', '张三', 'W1')"));
-    QElapsedTimer load;
-    load.start();
-    storeWork(db);
-    fprintf(stderr, "%lld piece-work rows stored in %.0f s\n", (long long)kStored, load.elapsed() / 1000.0);
+    QString employee = QStringLiteral("E1");
+    QDate registerDay(2026, 12, 13);
+    qint64 stored = kStored;
+    if (bench::onFactory()) {
+        // its own rows go on the day after the factory's last, and leave with it
+        employee = db.scalar(QStringLiteral("SELECT MIN(EmployeeCode) FROM TEmployee")).toString();
+        registerDay = db.scalar(QStringLiteral("SELECT MAX(RegisterDate) FROM TMfrPieceWork")).toDate().addDays(1);
+        stored = db.scalar(QStringLiteral("SELECT COUNT(*) FROM TMfrPieceWork")).toLongLong();
+        findOpenTickets(db, 15 * kScans);
+    } else {
+        db.exec(QStringLiteral("INSERT INTO TEmployee (EmployeeCode, EmployeeName, WorkClassCode) VALUES ('E1', '张三', 'W1')"));
+        QElapsedTimer load;
+        load.start();
+        storeWork(db);
+        fprintf(stderr, "%lld piece-work rows stored in %.0f s\n", (long long)kStored, load.elapsed() / 1000.0);
+    }
+    const QString day = registerDay.toString(Qt::ISODate);
 
     // bare: the duplicate check on the ticket index and the one look-up
     QSqlQuery check(db.sql()), look(db.sql());
@@ -144,8 +178,8 @@ int main(int argc, char **argv)
     production::TMfrPieceWorkRegByTicketForm f;
     f.setAttribute(Qt::WA_DeleteOnClose, false);
     f.show();
-    f.Date_Register->setDate(QDate(2026, 12, 13));
-    f.Edit_EmployeeCode->setText(QStringLiteral("E1"));
+    f.Date_Register->setDate(registerDay);
+    f.Edit_EmployeeCode->setText(employee);
     f.employeeEntered();
     double ours = 1e300, save = 1e300, bareSave = 1e300;
     for (int r = 0; r < 5; ++r) {
@@ -163,28 +197,28 @@ int main(int argc, char **argv)
         if (!f.saveRows(false))
             return 1;
         save = std::min(save, timer.nsecsElapsed() / 1e6);
-        db.exec(QStringLiteral("DELETE FROM TMfrPieceWork WHERE RegisterDate = '2026-12-13'"));
+        db.exec(QStringLiteral("DELETE FROM TMfrPieceWork WHERE RegisterDate = ?"), {day});
         f.cancelRows();
-        f.Edit_EmployeeCode->setText(QStringLiteral("E1"));
+        f.Edit_EmployeeCode->setText(employee);
         f.employeeEntered();
 
         // the same rows written bare
         QSqlQuery ins(db.sql());
         ins.prepare(QStringLiteral("INSERT INTO TMfrPieceWork (ItemCode, SysBundleNo, ProcessCode, BillCode, StyleCode, OriginalQty,"
                                    " ReceiveQty, UnitPrice, EmployeeCode, WorkClassCode, RegisterDate)"
-                                   " VALUES (?, ?, ?, 'SC1', 'ST1', 20, 20, 0.5, 'E1', 'W1', '2026-12-13')"));
+                                   " VALUES (?, ?, ?, 'SC1', 'ST1', 20, 20, 0.5, 'E1', 'W1', ?)"));
         timer.restart();
         {
             db::Transaction tx(db);
             int i = 0;
             for (const QString &c : batch)
-                exec(ins, {QStringLiteral("B%1-%2").arg(r).arg(++i), c.left(9), c.mid(9)});
+                exec(ins, {QStringLiteral("B%1-%2").arg(r).arg(++i), c.left(9), c.mid(9), day});
             tx.commit();
         }
         bareSave = std::min(bareSave, timer.nsecsElapsed() / 1e6);
-        db.exec(QStringLiteral("DELETE FROM TMfrPieceWork WHERE RegisterDate = '2026-12-13'"));
+        db.exec(QStringLiteral("DELETE FROM TMfrPieceWork WHERE RegisterDate = ?"), {day});
     }
-    bench::printRatio(QStringLiteral("one scan with %1 million rows stored").arg(kStored / 1'000'000), ours / kScans, bare / kScans,
+    bench::printRatio(QStringLiteral("one scan with %1 million rows stored").arg(double(stored) / 1e6, 0, 'g', 3), ours / kScans, bare / kScans,
                       QStringLiteral("%1 ms a scan").arg(ours / kScans, 0, 'f', 3));
     bench::printRatio(QStringLiteral("the queries of a scan through the data layer"), layer / kScans, bare / kScans);
     bench::printRatio(QStringLiteral("saving %1 scanned rows").arg(kScans), save, bareSave);

@@ -12,7 +12,7 @@ int main(int argc, char **argv)
     QCoreApplication app(argc, argv);
     if (!bench::databaseReachable())
         return 1;
-    test::TestDb t;
+    bench::BenchDb t(true);
     db::Database &db = t.db();
     const int n = 3000;
     db::nextSerial(db, QStringLiteral("Bare"));
@@ -44,5 +44,7 @@ int main(int argc, char **argv)
     });
     bench::printRatio(QStringLiteral("%1 numbers in blocks of 100").arg(n), block, bare,
                       QStringLiteral("%1 numbers/s").arg(qRound(n / (block / 1000.0))));
+    // a factory keeps only its own counters
+    db.exec(QStringLiteral("DELETE FROM TSysSerial WHERE SerialGroup IN ('Bare', 'Ours', 'Block')"));
     return 0;
 }

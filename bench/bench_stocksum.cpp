@@ -8,18 +8,15 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QLocale>
 
 using namespace qorvan;
 
-int main(int argc, char **argv)
+namespace {
+
+// 2,000 materials, a million ledger rows
+void makeLedger(db::Database &db)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    bench::WindowBench b;
-    if (!b.start())
-        return 1;
-    db::Database &db = b.db();
-    inventory::registerForms();
     const QString numbers = bench::numbersSql(6);
     db.exec(QStringLiteral("INSERT INTO TMaterial (MaterialCode, MaterialName, MaterialSpec, MaterialClassCode, MaterialUnit, PackUnit)"
                            " SELECT 'M' || CAST(n AS VARCHAR(10)), '物料' || CAST(n AS VARCHAR(10)), '规格', 'K' || CAST(n % 7 AS VARCHAR(5)),"
@@ -35,6 +32,22 @@ int main(int argc, char **argv)
                            " CASE WHEN n % 3 = 0 THEN -(5 + n % 4) ELSE 50 + n % 13 END, 2 + (n % 17) * 0.5 FROM (%1) s")
                 .arg(numbers));
     db.exec(db.dialect().isSQLite() ? QStringLiteral("ANALYZE") : QStringLiteral("ANALYZE TStorageDetail"));
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    bench::WindowBench b;
+    if (!b.start(true))
+        return 1;
+    db::Database &db = b.db();
+    inventory::registerForms();
+    if (!bench::onFactory())
+        makeLedger(db);
+    const QString ledgerRows = QLocale(QLocale::English).toString(db.scalar(QStringLiteral("SELECT COUNT(*) FROM TStorageDetail")).toLongLong());
 
     for (const bool byHouse : {false, true}) {
         auto *f = qobject_cast<inventory::TStorageSumForm *>(CreateFormByClassName(
@@ -47,8 +60,8 @@ int main(int argc, char **argv)
         qint64 sink = 0;
         const double bare = bench::bestMs(3, [&] { sink += bench::bareRead(db, bareSql); });
         const double ours = bench::bestMs(3, [&] { f->Action_Query->trigger(); });
-        bench::printRatio(QStringLiteral("%1 over 1,000,000 ledger rows (%2 rows shown)")
-                              .arg(f->windowTitle())
+        bench::printRatio(QStringLiteral("%1 over %2 ledger rows (%3 rows shown)")
+                              .arg(f->windowTitle(), ledgerRows)
                               .arg(f->ClientDataSetH->rowCount()),
                           ours, bare);
         f->close();

@@ -1,5 +1,6 @@
 #include "benchutil.h"
 #include "query.h"
+#include "procedures.h"
 
 #include <QDate>
 #include <QSqlError>
@@ -108,5 +109,38 @@ void printRatio(const QString &what, double oursMs, double bareMs, const QString
                         << QString::number(bareMs, 'f', 1) << " ms bare, ratio " << QString::number(oursMs / bareMs, 'f', 2)
                         << (unit.isEmpty() ? QString() : QStringLiteral(" (") + unit + QLatin1Char(')')) << '\n';
 }
+
+bool onFactory()
+{
+    return !qEnvironmentVariable("QORVAN_BENCH_FACTORY").isEmpty();
+}
+
+BenchDb::BenchDb(bool takesFactory)
+{
+    if (!onFactory() || !takesFactory) {
+        m_test = std::make_unique<test::TestDb>();
+        m_db = &m_test->db();
+        return;
+    }
+    db::registerCoreProcedures();
+    const QString name = qEnvironmentVariable("QORVAN_BENCH_FACTORY");
+    db::ConnectionInfo info;
+    if (test::TestDb::engine() == db::Engine::SQLite) {
+        info.engine = db::Engine::SQLite;
+        info.dataSource = name;
+    } else {
+        info = test::TestDb::serverInfo(name);
+    }
+    db::Database::Options o;
+    o.statementTimeoutMs = 0;   // the bare side of a figure may read millions of rows
+    m_factory = std::make_unique<db::Database>(info, o);
+    m_db = m_factory.get();
+    if (m_db->scalar(QStringLiteral("SELECT COUNT(*) FROM TEmployee")).toLongLong() == 0)
+        throw db::DbError(QStringLiteral("%1 holds no generated factory").arg(name));
+    // the figures table tells a factory's figures from a fixture's by this line
+    QTextStream(stdout) << "on the generated factory " << name << '\n';
+}
+
+BenchDb::~BenchDb() = default;
 
 } // namespace qorvan::bench

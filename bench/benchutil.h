@@ -3,6 +3,7 @@
 
 #include <QElapsedTimer>
 #include <functional>
+#include <memory>
 
 namespace qorvan::bench {
 
@@ -24,5 +25,24 @@ void insertRows(db::Database &db, const QString &sql, int n, const std::function
 // big tables in one INSERT … SELECT on either engine.
 QString numbersSql(int digits);
 void printRatio(const QString &what, double oursMs, double bareMs, const QString &unit = {});
+
+// QORVAN_BENCH_FACTORY names a factory made by `qorvan-admin generate`: a
+// SQLite file, or a database on the test server. A benchmark that can takes
+// its inputs from it instead of building its own fixture, and leaves it as
+// it found it.
+bool onFactory();
+// The generated factory when one is named and the benchmark can take it
+// (it says so with takesFactory), else a fresh test database.
+class BenchDb {
+public:
+    explicit BenchDb(bool takesFactory = false);
+    ~BenchDb();
+    db::Database &db() { return *m_db; }
+
+private:
+    std::unique_ptr<test::TestDb> m_test;
+    std::unique_ptr<db::Database> m_factory;
+    db::Database *m_db = nullptr;
+};
 
 } // namespace qorvan::bench

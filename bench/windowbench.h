@@ -10,19 +10,20 @@
 namespace qorvan::bench {
 
 // What a window benchmark stands on: private settings, a fresh database of
-// the engine asked for, and the data module over it.
+// the engine asked for (or the generated factory), and the data module over it.
 struct WindowBench {
     QTemporaryDir dir;
-    std::unique_ptr<test::TestDb> testDb;
+    std::unique_ptr<BenchDb> testDb;
     std::unique_ptr<TDM> dm;
 
     // False when the engine is not up (the reason is on standard error).
-    bool start()
+    // takesFactory: this benchmark can stand on a generated factory.
+    bool start(bool takesFactory = false)
     {
         if (!databaseReachable())
             return false;
         setSettingsFolder(dir.path());
-        testDb = std::make_unique<test::TestDb>();
+        testDb = std::make_unique<BenchDb>(takesFactory);
         dm = std::make_unique<TDM>(testDb->db());
         return true;
     }

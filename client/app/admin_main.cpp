@@ -3,6 +3,7 @@
 #include "db/database.h"
 #include "db/procedures.h"
 #include "db/schema.h"
+#include "generator.h"
 #include "logging.h"
 #include "newdatabase.h"
 #include "passwords.h"
@@ -10,6 +11,7 @@
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QFile>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QTextStream>
 #include <cstdio>
@@ -142,6 +144,50 @@ void report(const QString &step)
     out() << "  " << step << '\n' << Qt::flush;
 }
 
+FactoryPlan generatePlan(const QCommandLineParser &p)
+{
+    FactoryPlan plan;
+    if (p.isSet(QStringLiteral("scale"))) {
+        bool ok = false;
+        const double f = p.value(QStringLiteral("scale")).toDouble(&ok);
+        if (!ok || !(f > 0) || f > 100)
+            die(QStringLiteral("--scale takes a factor above 0 and at most 100"));
+        plan.size = plan.size.scaled(f);
+    }
+    for (const QString &c : p.values(QStringLiteral("count")))
+        if (!plan.size.set(c))
+            die(QStringLiteral("--count %1: say NAME=N with N a positive whole number and NAME one of %2")
+                    .arg(c, FactorySize::names().join(QStringLiteral(", "))));
+    bool ok = true;
+    if (p.isSet(QStringLiteral("seed")))
+        plan.seed = p.value(QStringLiteral("seed")).toULongLong(&ok);
+    if (!ok)
+        die(QStringLiteral("--seed takes a whole number"));
+    if (p.isSet(QStringLiteral("year")))
+        plan.year = p.value(QStringLiteral("year")).toInt(&ok);
+    if (!ok || plan.year < 2000 || plan.year > 2999)
+        die(QStringLiteral("--year takes a year from 2000 to 2999"));
+    return plan;
+}
+
+// One line per phase on a terminal, redrawn in place; a line at its end
+// when the output goes to a file.
+void showProgress(const QString &phase, int percent)
+{
+    static const bool tty = isatty(STDOUT_FILENO);
+    static QElapsedTimer took;
+    if (percent == 0)
+        took.start();
+    const QString seconds = QStringLiteral(" %1 s\n").arg(took.elapsed() / 1000.0, 0, 'f', 1);
+    if (tty) {
+        const int bar = percent / 5;
+        out() << '\r' << phase.leftJustified(26) << " [" << QString(bar, QLatin1Char('#')) << QString(20 - bar, QLatin1Char(' ')) << "] "
+              << QString::number(percent).rightJustified(3) << '%' << (percent == 100 ? seconds : QString()) << Qt::flush;
+    } else if (percent == 100) {
+        out() << phase << " 100%" << seconds << Qt::flush;
+    }
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -158,12 +204,14 @@ int main(int argc, char **argv)
         "                to the current version and add the administrator 'admin'\n"
         "  upgrade       bring the schema to the program's version (running it twice changes nothing)\n"
         "  demo          load the demo factory's rows\n"
+        "  generate      create the database as 'create' does and fill it with a factory of the chosen size\n"
+        "                (--scale F, --count NAME=N, --seed N; a new database only)\n"
         "  version       show the schema versions of the database and of the program\n"
         "  write-udl     write a Connection.udl that points at the database (--write-udl PATH)\n"
         "  set-password  set a user's password: set-password USER"));
     p.addHelpOption();
     p.addVersionOption();
-    p.addPositionalArgument(QStringLiteral("command"), QStringLiteral("create, upgrade, demo, version, write-udl or set-password"));
+    p.addPositionalArgument(QStringLiteral("command"), QStringLiteral("create, upgrade, demo, generate, version, write-udl or set-password"));
     p.addOptions({
         {QStringLiteral("sqlite"), QStringLiteral("SQLite database file."), QStringLiteral("file")},
         {QStringLiteral("pg"), QStringLiteral("PostgreSQL server host[:port]."), QStringLiteral("host")},
@@ -176,6 +224,12 @@ int main(int argc, char **argv)
         {QStringLiteral("allow-empty"), QStringLiteral("With set-password: accept an empty password.")},
         {QStringLiteral("group"), QStringLiteral("With create --sqlite: share the new file with this group (mode 0660) "
                                                  "instead of keeping it to its owner (0600)."), QStringLiteral("name")},
+        {QStringLiteral("scale"), QStringLiteral("With generate: every count times this factor (default 1)."), QStringLiteral("factor")},
+        {QStringLiteral("count"), QStringLiteral("With generate: one count, NAME=N, after the scale; NAME is one of ")
+                                      + FactorySize::names().join(QStringLiteral(", ")) + QLatin1Char('.'),
+         QStringLiteral("name=n")},
+        {QStringLiteral("seed"), QStringLiteral("With generate: the same seed gives the same factory (default 1)."), QStringLiteral("n")},
+        {QStringLiteral("year"), QStringLiteral("With generate: the year of the work and punches (default 2026)."), QStringLiteral("year")},
     });
     p.process(app);
     const QStringList args = p.positionalArguments();
@@ -195,6 +249,17 @@ int main(int argc, char **argv)
             how.adminPassword = adminPassword;
             how.fileGroup = p.value(QStringLiteral("group"));
             CreateDatabase(info, how, [](const QString &line) { out() << line << '\n' << Qt::flush; });
+        } else if (cmd == QLatin1String("generate")) {
+            const FactoryPlan plan = generatePlan(p);
+            NewDatabase how;
+            how.adminPassword = newPassword(p);
+            CreateDatabase(info, how, [](const QString &line) { out() << line << '\n' << Qt::flush; });
+            Database db(info, schemaWork());
+            out() << "generating: " << plan.size.describe() << " seed=" << plan.seed << " year=" << plan.year << '\n' << Qt::flush;
+            QElapsedTimer took;
+            took.start();
+            GenerateFactory(db, plan, showProgress);
+            out() << "generated in " << QString::number(took.elapsed() / 1000.0, 'f', 1) << " s\n";
         } else if (cmd == QLatin1String("upgrade")) {
             Database db(info, schemaWork());
             schema::upgrade(db, report);
