@@ -26,11 +26,17 @@ const QStringList kTouched{"TMtrPurchaseReceiveH", "TMtrPurchaseReceiveD", "TSty
 
 // Keys the business relies on being unique, counted group by group: the
 // check that stands in for an index check where the engine has none.
-const QList<QPair<QString, QString>> kUniqueKeys{
-    {"TMtrPurchaseReceiveH", "BillCode"}, {"TMtrPurchaseReceiveD", "ItemCode"}, {"TStyle", "StyleCode"},
-    {"TStyleColor", "ItemCode"},          {"TMfrCutBed", "BillCode"},           {"TMfrCutBedDetail", "ItemCode"},
-    {"TMfrCutBedDetail", "SysBundleNo"},  {"TMfrPieceWork", "ItemCode"},        {"TMfrPieceWork", "SysBundleNo, ProcessCode"},
-    {"TAtdData", "ItemCode"},             {"TAtdData", "EmployeeCode, AtdDate"}, {"TPrPayroll", "EmployeeCode, YearMonth"}};
+struct UniqueKey {
+    const char *table, *key, *where;
+};
+const UniqueKey kUniqueKeys[]{
+    {"TMtrPurchaseReceiveH", "BillCode", ""},  {"TMtrPurchaseReceiveD", "ItemCode", ""},
+    {"TStyle", "StyleCode", ""},               {"TStyleColor", "ItemCode", ""},
+    {"TMfrCutBed", "BillCode", ""},            {"TMfrCutBedDetail", "ItemCode", ""},
+    {"TMfrCutBedDetail", "SysBundleNo", ""},   {"TMfrPieceWork", "ItemCode", ""},
+    {"TMfrPieceWork", "SysBundleNo, ProcessCode", " WHERE SysBundleNo <> '-1'"},
+    {"TAtdData", "ItemCode", ""},              {"TAtdData", "EmployeeCode, AtdDate", ""},
+    {"TPrPayroll", "EmployeeCode, YearMonth", ""}};
 
 // Rows of each child table whose parent row is missing.
 const QList<QStringList> kOrphans{{"TMtrPurchaseReceiveD", "TMtrPurchaseReceiveH", "BillCode"},
@@ -71,6 +77,7 @@ public:
     }
 
     int inFlightCommitted = 0, inFlightAbsent = 0;
+    int indexesChecked = 0;   // by amcheck, on PostgreSQL
     QMap<QString, int> inFlightKinds;
 
 private:
@@ -105,6 +112,7 @@ private:
                 try {
                     // heapallindexed: every row of the table is in the index
                     m_db.scalar(QStringLiteral("SELECT bt_index_check(CAST(? AS regclass), true)"), {index});
+                    ++indexesChecked;
                 } catch (const db::DbError &e) {
                     m_problems << QStringLiteral("index %1: %2").arg(index, e.text());
                 }
@@ -140,11 +148,12 @@ private:
 
     void uniqueKeys()
     {
-        for (const auto &[table, key] : kUniqueKeys) {
-            // both names come from the list above
-            const int twice = count(QStringLiteral("SELECT COUNT(*) FROM (SELECT %1 FROM %2 GROUP BY %1 HAVING COUNT(*) > 1) x").arg(key, table));
+        for (const UniqueKey &u : kUniqueKeys) {
+            // the names come from the list above
+            const int twice = count(QStringLiteral("SELECT COUNT(*) FROM (SELECT %1 FROM %2%3 GROUP BY %1 HAVING COUNT(*) > 1) x")
+                                        .arg(QLatin1String(u.key), QLatin1String(u.table), QLatin1String(u.where)));
             if (twice)
-                m_problems << QStringLiteral("%1: %2 values of (%3) stored twice").arg(table).arg(twice).arg(key);
+                m_problems << QStringLiteral("%1: %2 values of (%3) stored twice").arg(QLatin1String(u.table)).arg(twice).arg(QLatin1String(u.key));
         }
     }
 
@@ -260,9 +269,10 @@ private:
             {"scans", "SELECT COUNT(*) FROM TMfrPieceWork WHERE SysBundleNo >= '900000000'"},
             {"punches", "SELECT COUNT(DISTINCT AtdDate) FROM TAtdData"}};
         for (const auto &[kind, sql] : totals) {
-            const int stored = count(sql) / (kind == QLatin1String("scans") ? kScansPerSave : 1);
-            if (stored != whole.value(kind))
-                m_problems << QStringLiteral("%1: %2 stored, %3 saves announced and whole").arg(kind).arg(stored).arg(whole.value(kind));
+            const int each = kind == QLatin1String("scans") ? kScansPerSave : 1;
+            const int stored = count(sql);
+            if (stored != whole.value(kind) * each)
+                m_problems << QStringLiteral("%1: %2 rows stored, %3 saves announced and whole").arg(kind).arg(stored).arg(whole.value(kind));
         }
         const int posted = count(QStringLiteral("SELECT COUNT(*) FROM TAtdOriginalData WHERE Posted = 1"));
         const int rows = count(QStringLiteral("SELECT COUNT(*) FROM TAtdData"));
@@ -305,6 +315,65 @@ private slots:
         QVERIFY2(setup.exitStatus() == QProcess::NormalExit && setup.exitCode() == 0, setup.readAllStandardError().constData());
     }
 
+    // The checks themselves: each broken state below, planted in a
+    // transaction that is rolled back, is reported.
+    void checkerFindsBrokenSaves_data()
+    {
+        QTest::addColumn<QStringList>("plant");
+        QTest::addColumn<QStringList>("journal");
+        QTest::addColumn<int>("kills");
+        QTest::addColumn<QString>("told");
+        const QString bill = QStringLiteral("INSERT INTO TMtrPurchaseReceiveH (BillCode, CompanyCode) VALUES ('MBT', 'S1')");
+        const QString line = QStringLiteral("INSERT INTO TMtrPurchaseReceiveD (ItemCode, BillCode) VALUES ('T%1', '%2')");
+        QTest::newRow("committed bill without its lines") << QStringList{bill} << QStringList{"I 0 bill MBT 3", "C 0 bill MBT 3"} << 0
+                                                          << "committed bill save 0 (MBT, expected 3) found as 1/0";
+        QTest::newRow("bill in flight half written") << QStringList{bill, line.arg(1).arg("MBT")} << QStringList{"I 0 bill MBT 3"} << 1
+                                                     << "half-written bill save 0 (MBT, expected 3) found as 1/1";
+        QTest::newRow("journalled style lost") << QStringList{} << QStringList{"I 0 style SXT 2", "C 0 style SXT 2"} << 0
+                                               << "committed style save 0 (SXT, expected 2) found as 0/0/0";
+        QTest::newRow("bed short of its bundles")
+            << QStringList{"INSERT INTO TMfrCutBed (BillCode, MfrBillCode, StyleCode) VALUES ('CBT', 'SC1', 'ST1')"}
+            << QStringList{"I 0 bed CBT 120"} << 1 << "half-written bed save 0 (CBT, expected 120) found as 1/0/0/0";
+        QTest::newRow("a scanned ticket no save announced")
+            << QStringList{"INSERT INTO TMfrPieceWork (ItemCode, SysBundleNo, ProcessCode) VALUES ('T1', '900000000', '101')"}
+            << QStringList{} << 0 << "scans: 1 rows stored, 0 saves announced and whole";
+        QTest::newRow("line without its bill") << QStringList{line.arg(2).arg("MBX")} << QStringList{} << 0
+                                               << "TMtrPurchaseReceiveD: 1 rows without their TMtrPurchaseReceiveH";
+        QTest::newRow("punch posted without its day row")
+            << QStringList{"INSERT INTO TAtdOriginalData (ItemCode, EmployeeCode, OriginalTime,"
+                           " AtdTime, Posted) VALUES ('PT', 'PE00', '2027-01-01 07:50:00', '2027-01-01 07:50:00', 1)"}
+            << QStringList{} << 0 << "1 punches posted into 0 day rows";
+        QTest::newRow("payroll month half computed")
+            << QStringList{"INSERT INTO TPrPayroll (ItemCode, EmployeeCode, YearMonth) VALUES ('T1', 'A01', '202612'), ('T2', 'A03', '202612')"}
+            << QStringList{"I 0 payroll 202612 6"} << 1 << "half-written payroll save 0 (202612, expected 6) found as 3 rows, 1 stale, net 0";
+        QTest::newRow("two saves in flight at one kill") << QStringList{} << QStringList{"I 0 bill MBA 1", "I 1 style SXA 1"} << 1
+                                                         << "2 saves unfinished after 1 kills";
+        QTest::newRow("commit never announced") << QStringList{} << QStringList{"C 4 bill MBC 1"} << 0
+                                                << "save 4 committed without being announced";
+    }
+    void checkerFindsBrokenSaves()
+    {
+        QFETCH(QStringList, plant);
+        QFETCH(QStringList, journal);
+        QFETCH(int, kills);
+        QFETCH(QString, told);
+        const QString path = m_dir.filePath(QStringLiteral("planted"));
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        for (const QString &l : journal)
+            f.write((l + QLatin1Char('\n')).toUtf8());
+        f.close();
+        db::Database fresh(m_t->info());
+        Checker clean(fresh);
+        QCOMPARE(clean.check({}, 0), QStringList());
+        db::Transaction t(fresh);   // never committed
+        for (const QString &sql : plant)
+            fresh.exec(sql);
+        Checker c(fresh);
+        const QStringList problems = c.check(Journal::read(path), kills);
+        QVERIFY2(problems.contains(told), qPrintable(problems.join(QLatin1Char('\n'))));
+    }
+
     void killedAtRandomMoments()
     {
         const int kills = qEnvironmentVariableIsSet("QORVAN_CRASH_KILLS") ? qEnvironmentVariableIntValue("QORVAN_CRASH_KILLS") : 20;
@@ -312,7 +381,7 @@ private slots:
                                                                              : QRandomGenerator::system()->generate();
         qInfo("seed %u (QORVAN_CRASH_SEED=%u replays the kill times), %d kills", seed, seed, kills);
         QRandomGenerator rng(seed);
-        int committedInFlight = 0, absentInFlight = 0;
+        int committedInFlight = 0, absentInFlight = 0, indexChecks = 0;
         QMap<QString, int> kinds;
         for (int k = 1; k <= kills; ++k) {
             QProcess driver;
@@ -336,6 +405,7 @@ private slots:
             committedInFlight = c.inFlightCommitted;
             absentInFlight = c.inFlightAbsent;
             kinds = c.inFlightKinds;
+            indexChecks += c.indexesChecked;
         }
         QStringList k;
         for (auto it = kinds.begin(); it != kinds.end(); ++it)
@@ -344,6 +414,8 @@ private slots:
         const auto done = std::count_if(journal.begin(), journal.end(), [](const Entry &e) { return e.committed; });
         qInfo("%lld saves committed and journalled; killed in flight: %s; of those %d committed unjournalled, %d absent",
               qint64(done), qPrintable(k.join(QStringLiteral(", "))), committedInFlight, absentInFlight);
+        if (indexChecks)
+            qInfo("%d index checks by amcheck", indexChecks);
         QVERIFY2(done >= kKinds, "the driver hardly saved anything between the kills");
     }
 
