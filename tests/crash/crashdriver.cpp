@@ -161,6 +161,7 @@ public:
         case Kind::Scans: scans(n); break;
         case Kind::Punches: punches(n); break;
         case Kind::Payroll: payrollMonth(n); break;
+        case Kind::Approve: approve(n); break;
         }
     }
 
@@ -195,6 +196,27 @@ private:
         if (!f->save())
             fail(QStringLiteral("bill %1 not saved").arg(code), &m_sink);
         m_journal.committed(n, QStringLiteral("bill"), code, {lines});
+        f->close();
+    }
+
+    // 审核 on the bill of this turn, when its save got through: the bill
+    // marked and its ledger and payables rows posted.
+    void approve(int n)
+    {
+        const QString code = QStringLiteral("MB%1").arg(approvedBill(n));
+        const int lines = m_db.scalar(QStringLiteral("SELECT COUNT(*) FROM TMtrPurchaseReceiveD WHERE BillCode = ?"), {code}).toInt();
+        if (lines == 0)
+            return;   // killed before its save
+        std::unique_ptr<inventory::TMtrBillForm> f(
+            qobject_cast<inventory::TMtrBillForm *>(CreateFormByClassName(QStringLiteral("TMtrPurchaseReceiveForm"))));
+        f->setAttribute(Qt::WA_DeleteOnClose, false);
+        f->show();
+        test::typeCode(f->Edit_BillCode, code);
+        m_journal.intent(n, QStringLiteral("approve"), code, {lines});
+        f->Action_DoCheck->trigger();
+        if (!m_sink.texts.isEmpty() || !f->isCheckedBill())
+            fail(QStringLiteral("bill %1 not approved").arg(code), &m_sink);
+        m_journal.committed(n, QStringLiteral("approve"), code, {lines});
         f->close();
     }
 

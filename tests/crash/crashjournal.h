@@ -10,8 +10,10 @@
 namespace qorvan::crash {
 
 // The kinds of save, taken in turn by save number.
-enum class Kind { Bill, Style, Bed, Scans, Punches, Payroll };
-constexpr int kKinds = 6;
+enum class Kind { Bill, Style, Bed, Scans, Punches, Payroll, Approve };
+constexpr int kKinds = 7;
+// What an approval approves: the bill saved earlier in the same turn.
+inline int approvedBill(int n) { return n - int(Kind::Approve); }
 inline Kind kindOf(int n) { return Kind(n % kKinds); }
 
 constexpr int kColours = 4;           // colours of a style and layers of a bed

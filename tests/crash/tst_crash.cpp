@@ -22,7 +22,8 @@ namespace {
 // The tables the saves write, for the engine's index check.
 const QStringList kTouched{"TMtrPurchaseReceiveH", "TMtrPurchaseReceiveD", "TStyle", "TStyleSize", "TStyleColor",
                            "TMfrCutBed", "TMfrCutBedSize", "TMfrCutBedLayer", "TMfrCutBedDetail", "TMfrPieceWork",
-                           "TAtdOriginalData", "TAtdEmployeeArrange", "TAtdData", "TPrPayroll", "TSysSerial"};
+                           "TAtdOriginalData", "TAtdEmployeeArrange", "TAtdData", "TPrPayroll", "TSysSerial",
+                           "TStorageDetail", "TPayableDetail"};
 
 // Keys the business relies on being unique, counted group by group: the
 // check that stands in for an index check where the engine has none.
@@ -182,6 +183,11 @@ private:
             return judge({count(QStringLiteral("SELECT COUNT(*) FROM TMtrPurchaseReceiveH WHERE BillCode = ?"), key),
                           count(QStringLiteral("SELECT COUNT(*) FROM TMtrPurchaseReceiveD WHERE BillCode = ?"), key)},
                          {1, v});
+        if (e.kind == QLatin1String("approve"))
+            return judge({count(QStringLiteral("SELECT COUNT(*) FROM TMtrPurchaseReceiveH WHERE BillCode = ? AND Checked = 1"), key),
+                          count(QStringLiteral("SELECT COUNT(*) FROM TStorageDetail WHERE BillCode = ?"), key),
+                          count(QStringLiteral("SELECT COUNT(*) FROM TPayableDetail WHERE BillCode = ?"), key)},
+                         {1, v, 1});
         if (e.kind == QLatin1String("style"))
             return judge({count(QStringLiteral("SELECT COUNT(*) FROM TStyle WHERE StyleCode = ?"), key),
                           count(QStringLiteral("SELECT COUNT(*) FROM TStyleSize WHERE StyleCode = ?"), key),
@@ -264,6 +270,7 @@ private:
         // nothing stored that no save announced
         const QList<std::pair<QString, QString>> totals{
             {"bill", "SELECT COUNT(*) FROM TMtrPurchaseReceiveH"},
+            {"approve", "SELECT COUNT(*) FROM TPayableDetail"},
             {"style", "SELECT COUNT(*) FROM TStyle WHERE StyleCode <> 'ST1'"},
             {"bed", "SELECT COUNT(*) FROM TMfrCutBed WHERE BillCode <> 'CB0'"},
             {"scans", "SELECT COUNT(*) FROM TMfrPieceWork WHERE SysBundleNo >= '900000000'"},
@@ -292,6 +299,11 @@ class TstCrash : public QObject {
     std::unique_ptr<test::TestDb> m_t;
     QTemporaryDir m_dir;
     QString m_udl, m_journal;
+
+    static int killCount()
+    {
+        return qEnvironmentVariableIsSet("QORVAN_CRASH_KILLS") ? qEnvironmentVariableIntValue("QORVAN_CRASH_KILLS") : 20;
+    }
 
     QStringList driverArgs(const QString &mode) const
     {
@@ -329,6 +341,9 @@ private slots:
                                                           << "committed bill save 0 (MBT, expected 3) found as 1/0";
         QTest::newRow("bill in flight half written") << QStringList{bill, line.arg(1).arg("MBT")} << QStringList{"I 0 bill MBT 3"} << 1
                                                      << "half-written bill save 0 (MBT, expected 3) found as 1/1";
+        QTest::newRow("approved bill without its ledger rows")
+            << QStringList{"INSERT INTO TMtrPurchaseReceiveH (BillCode, CompanyCode, Checked) VALUES ('MBT', 'S1', 1)", line.arg(1).arg("MBT")}
+            << QStringList{"I 7 approve MBT 1"} << 1 << "half-written approve save 7 (MBT, expected 1) found as 1/0/0";
         QTest::newRow("journalled style lost") << QStringList{} << QStringList{"I 0 style SXT 2", "C 0 style SXT 2"} << 0
                                                << "committed style save 0 (SXT, expected 2) found as 0/0/0";
         QTest::newRow("bed short of its bundles")
@@ -376,7 +391,7 @@ private slots:
 
     void killedAtRandomMoments()
     {
-        const int kills = qEnvironmentVariableIsSet("QORVAN_CRASH_KILLS") ? qEnvironmentVariableIntValue("QORVAN_CRASH_KILLS") : 20;
+        const int kills = killCount();
         const quint32 seed = qEnvironmentVariableIsSet("QORVAN_CRASH_SEED") ? quint32(qEnvironmentVariable("QORVAN_CRASH_SEED").toULong())
                                                                              : QRandomGenerator::system()->generate();
         qInfo("seed %u (QORVAN_CRASH_SEED=%u replays the kill times), %d kills", seed, seed, kills);
@@ -420,23 +435,25 @@ private slots:
     }
 
     // After the last kill a client starts over on the same database and
-    // saves one of each kind unharmed.
+    // saves two turns of every kind unharmed.
     void recoversAfterKills()
     {
+        int first = 0;
+        for (const Entry &e : Journal::read(m_journal))
+            first = std::max(first, e.number + 1);
         QProcess driver;
-        driver.start(QStringLiteral(CRASH_DRIVER), driverArgs(QStringLiteral("run")) << QString::number(kKinds));
+        driver.start(QStringLiteral(CRASH_DRIVER), driverArgs(QStringLiteral("run")) << QString::number(2 * kKinds));
         QVERIFY(driver.waitForFinished(300000));
         QVERIFY2(driver.exitStatus() == QProcess::NormalExit && driver.exitCode() == 0, driver.readAllStandardError().constData());
-        const int kills = qEnvironmentVariableIsSet("QORVAN_CRASH_KILLS") ? qEnvironmentVariableIntValue("QORVAN_CRASH_KILLS") : 20;
         db::Database fresh(m_t->info());
         Checker c(fresh);
-        const QStringList problems = c.check(Journal::read(m_journal), kills);
-        QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QLatin1Char('\n'))));
         const QList<Entry> journal = Journal::read(m_journal);
+        const QStringList problems = c.check(journal, killCount());
+        QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QLatin1Char('\n'))));
         QSet<QString> kinds;
-        for (qsizetype i = journal.size() - 2 * kKinds; i < journal.size(); ++i)
-            if (journal[i].committed)
-                kinds << journal[i].kind;
+        for (const Entry &e : journal)
+            if (e.committed && e.number >= first)
+                kinds << e.kind;
         QCOMPARE(kinds.size(), kKinds);
     }
 
