@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # A long crash series: the driver killed KILLS times (default 500) on SQLite
-# and on a throwaway PostgreSQL. QORVAN_CRASH_SEED=N replays the kill times
-# of an earlier run; the test command runs a short series of 20.
+# and on a throwaway PostgreSQL. QORVAN_CRASH_SEED=N runs the delays
+# before each kill of an earlier run; the test command runs a short series of 20.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${QORVAN_BUILD_DIR:-$root/build}

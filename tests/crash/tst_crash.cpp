@@ -1,9 +1,9 @@
-// Kills the crash driver with SIGKILL at random moments while it saves bills,
-// styles, cut beds, 200 scans, posted punches and a payroll month, and after
+// Kills the crash driver with SIGKILL at random moments while it saves bills and
+// their approvals, styles, cut beds, 200 scans, posted punches and a payroll month, and after
 // each kill checks the database: the engine's own integrity check, every
 // save whole or absent, nothing journalled lost; then the driver starts
 // again on the same database. QORVAN_CRASH_KILLS sets the number of kills
-// (20 unless set), QORVAN_CRASH_SEED replays a run.
+// (20 unless set), QORVAN_CRASH_SEED runs the delays of an earlier run again.
 #include "crashjournal.h"
 #include "testdb.h"
 
@@ -394,7 +394,7 @@ private slots:
         const int kills = killCount();
         const quint32 seed = qEnvironmentVariableIsSet("QORVAN_CRASH_SEED") ? quint32(qEnvironmentVariable("QORVAN_CRASH_SEED").toULong())
                                                                              : QRandomGenerator::system()->generate();
-        qInfo("seed %u (QORVAN_CRASH_SEED=%u replays the kill times), %d kills", seed, seed, kills);
+        qInfo("seed %u (QORVAN_CRASH_SEED=%u runs the same delays again), %d kills", seed, seed, kills);
         QRandomGenerator rng(seed);
         int committedInFlight = 0, absentInFlight = 0, indexChecks = 0;
         QMap<QString, int> kinds;
@@ -402,11 +402,13 @@ private slots:
             QProcess driver;
             driver.start(QStringLiteral(CRASH_DRIVER), driverArgs(QStringLiteral("run")));
             QVERIFY(driver.waitForStarted());
-            // the delay counts from when the saves begin, not from the start-up
-            while (!driver.canReadLine() && driver.state() == QProcess::Running)
+            // one kill in five falls in the start-up, which opens the database
+            // the last kill left; the others count from when the saves begin
+            const bool inStartUp = rng.bounded(5) == 0;
+            while (!inStartUp && !driver.canReadLine() && driver.state() == QProcess::Running)
                 driver.waitForReadyRead(1000);
             QVERIFY2(driver.state() == QProcess::Running, driver.readAllStandardError().constData());
-            const int delay = int(rng.bounded(20, 1500));
+            const int delay = inStartUp ? int(rng.bounded(0, 300)) : int(rng.bounded(20, 1500));
             QVERIFY2(!driver.waitForFinished(delay), driver.readAllStandardError().constData());
             driver.kill();   // SIGKILL
             QVERIFY(driver.waitForFinished(30000));
@@ -415,7 +417,7 @@ private slots:
             db::Database fresh(m_t->info());
             Checker c(fresh);
             const QStringList problems = c.check(Journal::read(m_journal), k);
-            QVERIFY2(problems.isEmpty(), qPrintable(QStringLiteral("seed %1, kill %2 after %3 ms:\n").arg(seed).arg(k).arg(delay)
+            QVERIFY2(problems.isEmpty(), qPrintable(QStringLiteral("seed %1, kill %2 after %3 ms%4:\n").arg(seed).arg(k).arg(delay).arg(inStartUp ? " of start-up" : "")
                                                     + problems.join(QLatin1Char('\n'))));
             committedInFlight = c.inFlightCommitted;
             absentInFlight = c.inFlightAbsent;
