@@ -12,6 +12,7 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QtTest>
 
 using namespace qorvan;
@@ -305,6 +306,27 @@ class TstCrash : public QObject {
         return qEnvironmentVariableIsSet("QORVAN_CRASH_KILLS") ? qEnvironmentVariableIntValue("QORVAN_CRASH_KILLS") : 20;
     }
 
+    // The server may still be finishing the killed client's last statement
+    // (a COMMIT sent just before the kill): the checks wait until its
+    // session has ended, so that they see one settled state.
+    bool clientGone(db::Database &db)
+    {
+        if (db.dialect().isSQLite())
+            return true;   // the process is gone, and with it every writer
+        // sessions other than this test's two
+        const QVariant own = m_t->db().scalar(QStringLiteral("SELECT pg_backend_pid()"));
+        for (int tries = 0; tries < 300; ++tries) {
+            if (db.scalar(QStringLiteral("SELECT COUNT(*) FROM pg_stat_activity WHERE datname = current_database()"
+                                         " AND backend_type = 'client backend' AND pid <> pg_backend_pid() AND pid <> ?"),
+                          {own})
+                    .toInt()
+                == 0)
+                return true;
+            QThread::msleep(20);
+        }
+        return false;
+    }
+
     QStringList driverArgs(const QString &mode) const
     {
         QStringList a{mode, m_udl, m_dir.filePath(QStringLiteral("settings"))};
@@ -415,6 +437,7 @@ private slots:
             QCOMPARE(driver.exitStatus(), QProcess::CrashExit);
 
             db::Database fresh(m_t->info());
+            QVERIFY2(clientGone(fresh), "the killed client's session stays on the server");
             Checker c(fresh);
             const QStringList problems = c.check(Journal::read(m_journal), k);
             QVERIFY2(problems.isEmpty(), qPrintable(QStringLiteral("seed %1, kill %2 after %3 ms%4:\n").arg(seed).arg(k).arg(delay).arg(inStartUp ? " of start-up" : "")
