@@ -10,7 +10,6 @@
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QSqlQuery>
-#include <QSqlRecord>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QtTest>
@@ -290,7 +289,7 @@ private:
 
     db::Database &m_db;
     QStringList m_problems;
-    bool m_told = false;
+    static inline bool m_told = false;   // said once a run
 };
 
 } // namespace
