@@ -13,7 +13,9 @@ fi
 cmake --build "$build" --target tst_crash crash_driver
 source "$root/scripts/pg.sh"
 export QT_QPA_PLATFORM=offscreen QORVAN_CRASH_KILLS=$kills
+failed=0
 for engine in sqlite postgresql; do
   echo "== $engine: $kills kills"
-  QORVAN_TEST_ENGINE=$engine "$build/bin/tst_crash" -maxwarnings 0 2>&1 | grep -v 'propagateSizeHints'
+  QORVAN_TEST_ENGINE=$engine "$build/bin/tst_crash" -maxwarnings 0 2>&1 | grep -v 'propagateSizeHints' || failed=1
 done
+exit $failed
