@@ -50,7 +50,10 @@ QByteArray dump(const qorvan::Parsed &p)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     using namespace qorvan;
-    static QTemporaryDir dir;
+    // memory-backed where there is such a folder: every save syncs its file
+    static QTemporaryDir dir(QDir(QStringLiteral("/dev/shm")).exists()
+                                 ? QStringLiteral("/dev/shm/qorvan-fuzz-XXXXXX")
+                                 : QDir::tempPath() + QStringLiteral("/qorvan-fuzz-XXXXXX"));
     static const bool once = (setSettingsFolder(dir.path()), true);
     (void)once;
 
