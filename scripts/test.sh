@@ -16,7 +16,8 @@ status=0
 source "$root/scripts/sanitizers.sh"
 if qorvan_san_configure; then
   # a run narrowed by -R builds the sanitizer side only when it has a match
-  if (($# == 0)) || (cd "$QORVAN_SAN_BUILD" && ctest -N "$@" | grep -qE '^ +Test +#'); then
+  listed=$(cd "$QORVAN_SAN_BUILD" && ctest -N "$@")
+  if grep -qE '^ +Test +#' <<<"$listed"; then
     echo "== under ASan and UBSan (clang): $QORVAN_SAN_BUILD"
     cmake --build "$QORVAN_SAN_BUILD" -- -j"$(nproc)"
     (cd "$QORVAN_SAN_BUILD" && ctest --output-on-failure -j"$(nproc)" "$@") || status=$?
