@@ -9,6 +9,8 @@ packages=(
   xvfb xauth fonts-noto-cjk fonts-arphic-uming poppler-utils unzip
   qt6-translations-l10n imagemagick zbar-tools
   desktop-file-utils appstream man-db groff-base dpkg-dev file
+  # the sanitizer build and the fuzz targets: clang, its libFuzzer and sanitizer runtimes
+  clang libclang-rt-14-dev
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -1,25 +1,34 @@
 #!/usr/bin/env bash
-# Longer fuzzing of the filter and formula parsers and the Connection.udl reader: libFuzzer
-# with clang when it is there, else the stand-in driver, both under ASan and
-# UBSan. Each target runs for SECONDS (default 300); new inputs go to
-# build-fuzz/found/<target>. Usage: scripts/fuzz.sh [SECONDS]
+# Longer fuzzing of every target in fuzz/ (one per folder of fuzz/corpus):
+# libFuzzer under ASan and UBSan, in the sanitizer build that scripts/test.sh
+# also uses. Each target runs for SECONDS (default 300); new inputs go to
+# build-san/found/<target>, a failing input to build-san/found/<target>-crash-…
+# Usage: scripts/fuzz.sh [SECONDS] [TARGET...]   (targets as in fuzz/corpus)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 seconds=${1:-300}
-out=${QORVAN_FUZZ_BUILD_DIR:-$root/build-fuzz}
+shift || true
 "$root/scripts/deps.sh"
-compiler=()
-if command -v clang++ >/dev/null; then
-  compiler=(-DCMAKE_CXX_COMPILER=clang++)
+source "$root/scripts/sanitizers.sh"
+if ! qorvan_san_configure; then
+  echo "fuzz.sh: no clang++ found; scripts/deps.sh installs it" >&2
+  exit 1
 fi
-if [ ! -f "$out/build.ninja" ]; then
-  cmake -S "$root/fuzz" -B "$out" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "${compiler[@]}"
+targets=("$@")
+if ((${#targets[@]} == 0)); then
+  for d in "$root"/fuzz/corpus/*/; do
+    targets+=("$(basename "$d")")
+  done
 fi
-cmake --build "$out" -- -j"$(nproc)"
-export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
-export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
-for t in filter formula udl; do
-  mkdir -p "$out/found/$t"
+cmake --build "$QORVAN_SAN_BUILD" --target "${targets[@]/#/fuzz_}" -- -j"$(nproc)"
+status=0
+for t in "${targets[@]}"; do
+  found=$QORVAN_SAN_BUILD/found/$t
+  mkdir -p "$found"
+  seeds=("$root/fuzz/corpus/$t")
+  [ -d "$root/fuzz/regress/$t" ] && seeds+=("$root/fuzz/regress/$t")
   echo "== fuzz_$t for ${seconds}s"
-  "$out/fuzz/fuzz_$t" -max_total_time="$seconds" -runs=100000000 "$out/found/$t" "$root/fuzz/corpus/$t"
+  "$QORVAN_SAN_BUILD/fuzz/fuzz_$t" -max_total_time="$seconds" -timeout=30 \
+    -artifact_prefix="$found-" "$found" "${seeds[@]}" || status=1
 done
+exit $status

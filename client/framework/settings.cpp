@@ -182,6 +182,14 @@ void forget(const QString &path)
     g_cache.remove(path);
 }
 
+// Names match as parse() and the readers match them: equal once lower-cased.
+// A case-insensitive compare folds further ("ſ" matches "s") and would write
+// over a key that the readers never give back under the name written.
+bool sameName(const QString &a, const QString &b)
+{
+    return a.toLower() == b.toLower();
+}
+
 // The file's lines with one key set: that line changed, or the key added at
 // the end of its section, or the section added at the end of the file.
 void setKey(QStringList &lines, const QString &section, const QString &key, const QString &value)
@@ -189,7 +197,7 @@ void setKey(QStringList &lines, const QString &section, const QString &key, cons
     const QString written = quoteForWriting(value);
     qsizetype start = -1;   // index of the section's header
     for (qsizetype i = 0; i < lines.size(); ++i) {
-        if (sectionName(lines[i]).compare(section, Qt::CaseInsensitive) == 0) {
+        if (sameName(sectionName(lines[i]), section)) {
             start = i;
             break;
         }
@@ -207,7 +215,7 @@ void setKey(QStringList &lines, const QString &section, const QString &key, cons
         if (!lines[i].trimmed().isEmpty())
             lastEntry = i;
         const qsizetype eq = keyLineEquals(lines[i]);
-        if (eq < 0 || lines[i].left(eq).trimmed().compare(key, Qt::CaseInsensitive) != 0)
+        if (eq < 0 || !sameName(lines[i].left(eq).trimmed(), key))
             continue;
         // keep the key as spelled and the blanks around '='
         qsizetype valueAt = eq + 1;

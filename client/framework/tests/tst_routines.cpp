@@ -142,6 +142,9 @@ private slots:
             << "[SYSTEM]\r\nLANGUAGEID=1\r\nEXP=Y\r\n";
         QTest::newRow("blanks at the ends are quoted") << "" << "LG1" << "L.C" << " 名 " << "[LG1]\nL.C=\" 名 \"\n";
         QTest::newRow("empty file") << "" << "Timer" << "Interval" << "250" << "[Timer]\nInterval=250\n";
+        // "ſ" folds to "s" but lower-cases to itself: the readers keep it apart, so must the writer
+        QTest::newRow("a name equal only when folded is another name") << QStringLiteral("[ſ]\nſ=1\n") << "s" << "s"
+            << "2" << QStringLiteral("[ſ]\nſ=1\n\n[s]\ns=2\n");
     }
     void settingsWriteChangesOneLine()
     {
