@@ -1,11 +1,13 @@
 // One scan in the ticket registration window (duplicate check, look-up,
-// append) with ten million piece-work rows stored, against the two bare
-// indexed queries a scan needs; saving 200 scanned rows, against their
-// bare inserts in one transaction.
+// append, and the grid painted with the new row) with ten million
+// piece-work rows stored, against the two bare indexed queries a scan
+// needs; saving 200 scanned rows, against their bare inserts in one
+// transaction.
 #include "windowbench.h"
 #include "messages.h"
 #include "piecework.h"
 #include "scaninput.h"
+#include "db/procedures.h"
 
 #include <QApplication>
 #include <QDateEdit>
@@ -181,13 +183,17 @@ int main(int argc, char **argv)
     f.Date_Register->setDate(registerDay);
     f.Edit_EmployeeCode->setText(employee);
     f.employeeEntered();
+    QApplication::processEvents();
     double ours = 1e300, save = 1e300, bareSave = 1e300;
     for (int r = 0; r < 5; ++r) {
         const QStringList batch = codes(round++);
         QElapsedTimer timer;
         timer.start();
-        for (const QString &c : batch)
+        // each scan shown before the next, as at a scanner's pace
+        for (const QString &c : batch) {
             f.Scanner->submit(c);
+            QApplication::processEvents();
+        }
         ours = std::min(ours, timer.nsecsElapsed() / 1e6);
         if (f.ClientDataSet_Work->rowCount() != kScans || f.List_Refused->count() != 0) {
             fprintf(stderr, "round %d: %d rows, %d refused\n", r, f.ClientDataSet_Work->rowCount(), f.List_Refused->count());
@@ -201,18 +207,22 @@ int main(int argc, char **argv)
         f.cancelRows();
         f.Edit_EmployeeCode->setText(employee);
         f.employeeEntered();
+        QApplication::processEvents();
 
-        // the same rows written bare
+        // the same rows written bare: a raw client binds every value a row
+        // carries, as the window does, and takes its numbers in one go
         QSqlQuery ins(db.sql());
         ins.prepare(QStringLiteral("INSERT INTO TMfrPieceWork (ItemCode, SysBundleNo, ProcessCode, BillCode, StyleCode, OriginalQty,"
                                    " ReceiveQty, UnitPrice, EmployeeCode, WorkClassCode, RegisterDate)"
-                                   " VALUES (?, ?, ?, 'SC1', 'ST1', 20, 20, 0.5, 'E1', 'W1', ?)"));
+                                   " VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
         timer.restart();
         {
             db::Transaction tx(db);
+            const qint64 first = db::takeSerialBlock(db, QStringLiteral("TMfrPieceWorkItemCode"), kScans);
             int i = 0;
             for (const QString &c : batch)
-                exec(ins, {QStringLiteral("B%1-%2").arg(r).arg(++i), c.left(9), c.mid(9), day});
+                exec(ins, {QString::number(first + i++), c.left(9), c.mid(9), QStringLiteral("SC1"), QStringLiteral("ST1"), 20, 20, 0.5,
+                           QStringLiteral("E1"), QStringLiteral("W1"), day});
             tx.commit();
         }
         bareSave = std::min(bareSave, timer.nsecsElapsed() / 1e6);

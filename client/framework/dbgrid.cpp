@@ -265,8 +265,8 @@ void TDBGrid::setModel(db::DataSetModel *model)
         updateSums();
         followCursor(m_model ? m_model->dataSet()->recNo() : -1);
     });
-    connect(ds, &db::DataSet::rowChanged, this, &TDBGrid::updateSums);
-    connect(ds, &db::DataSet::rowRemoved, this, &TDBGrid::updateSums);
+    connect(ds, &db::DataSet::rowChanged, this, &TDBGrid::sumsLater);
+    connect(ds, &db::DataSet::rowRemoved, this, &TDBGrid::sumsLater);
     // a reset lays the header out afresh: widths are kept across reloads
     connect(model, &QAbstractItemModel::modelAboutToBeReset, this, [this] {
         m_widthsFor.clear();
@@ -385,8 +385,19 @@ QString TDBGrid::sumText(const QString &field) const
     return db::displayText(sum, decimals);
 }
 
+void TDBGrid::sumsLater()
+{
+    // a save renumbering 200 rows changes each: the sums over all rows are
+    // added up once, when the window next gets to it
+    if (m_sumsPending || std::none_of(m_sums.begin(), m_sums.end(), [](QLabel *l) { return l; }))
+        return;
+    m_sumsPending = true;
+    QMetaObject::invokeMethod(this, &TDBGrid::updateSums, Qt::QueuedConnection);
+}
+
 void TDBGrid::updateSums()
 {
+    m_sumsPending = false;
     if (!m_model)
         return;
     for (int c = 0; c < m_sums.size(); ++c)

@@ -65,6 +65,7 @@ signals:
 private:
     void rebuildStrips();
     void updateSums();
+    void sumsLater();
     void followCursor(int row);
     void applyColumnWidths();
 
@@ -75,6 +76,7 @@ private:
     QList<QLineEdit *> m_filters;
     QList<QLabel *> m_sums;
     QString m_countField;
+    bool m_sumsPending = false;
     QStringList m_sumFields;
     QString m_lastSearch;
     QStringList m_widthsFor;   // the columns shown before a reset, and their widths

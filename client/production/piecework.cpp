@@ -51,6 +51,27 @@ QString ticketKey(const QString &sys, const QString &process)
     return sys + QLatin1Char('|') + process;
 }
 
+// A one-line label whose new text never lays the window out again: it sits
+// in a strip of fixed height that places it itself. A scan changes two such
+// lines, and a relayout of the window costs more than the scan's queries.
+class LineStrip : public QWidget {
+public:
+    explicit LineStrip(QWidget *parent) : QWidget(parent)
+    {
+        label = new QLabel(this);
+        QFont bold = font();
+        bold.setBold(true);
+        setFixedHeight(std::max(fontMetrics().height(), QFontMetrics(bold).height()) + 6);
+        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    }
+    QSize sizeHint() const override { return {0, height()}; }
+    QSize minimumSizeHint() const override { return {0, height()}; }
+    QLabel *label;
+
+protected:
+    void resizeEvent(QResizeEvent *) override { label->setGeometry(rect()); }
+};
+
 } // namespace
 
 TicketCode ParseTicketCode(const QString &text)
@@ -184,9 +205,10 @@ TMfrWorkRegForm::TMfrWorkRegForm(QWidget *parent) : TBaseForm(parent)
     Edit_Qty->setValidator(new QIntValidator(0, 999999, Edit_Qty));
     Edit_Qty->setMaximumWidth(90);
     rv->addWidget(entry);
-    Label_Notice = new QLabel(right);
+    auto *noticeStrip = new LineStrip(right);
+    Label_Notice = noticeStrip->label;
     Label_Notice->setObjectName(QStringLiteral("Label_Notice"));
-    rv->addWidget(Label_Notice);
+    rv->addWidget(noticeStrip);
     ClientDataSet_Work = new db::DataSet(this);
     ClientDataSet_Work->setObjectName(QStringLiteral("ClientDataSet_Work"));
     DataSource_Work = new db::DataSetModel(ClientDataSet_Work, this);
@@ -387,17 +409,17 @@ void TMfrWorkRegForm::requireEmployee()
 
 void TMfrWorkRegForm::appendRow(const QVariantMap &values)
 {
-    db::DataSet &ds = *ClientDataSet_Work;
-    ds.checkBrowseMode();
-    ds.append();
-    ds.setValue(kItemCode, QStringLiteral("*") + QString::number(++m_tempNo));
+    // the row goes in whole: one change for the grid and its sums, not one a value
+    QList<std::pair<QString, QVariant>> row;
+    row.reserve(values.size() + 5);
+    row.append({kItemCode, QString(QLatin1Char('*') + QString::number(++m_tempNo))});
     for (auto v = values.begin(); v != values.end(); ++v)
-        ds.setValue(v.key(), v.value());
-    ds.setValue(QStringLiteral("EmployeeCode"), m_employee);
-    ds.setValue(QStringLiteral("WorkClassCode"), m_workClass);
-    ds.setValue(QStringLiteral("RegisterDate"), m_date);
-    ds.setValue(kAmount, ds.value(qtyField()).toDouble() * ds.value(QStringLiteral("UnitPrice")).toDouble());
-    ds.post();
+        row.append({v.key(), v.value()});
+    row.append({QStringLiteral("EmployeeCode"), m_employee});
+    row.append({QStringLiteral("WorkClassCode"), m_workClass});
+    row.append({QStringLiteral("RegisterDate"), m_date});
+    row.append({kAmount, values.value(qtyField()).toDouble() * values.value(QStringLiteral("UnitPrice")).toDouble()});
+    ClientDataSet_Work->appendRecord(row);
 }
 
 int TMfrWorkRegForm::quantityTyped(int most) const
@@ -433,14 +455,10 @@ void TMfrWorkRegForm::numberNewRows()
         return;
     // one block of numbers for the whole save
     const qint64 first = db::takeSerialBlock(TDM::connection(), QStringLiteral("TMfrPieceWorkItemCode"), int(rows.size()));
-    const int keep = ds.recNo();
-    for (int i = 0; i < rows.size(); ++i) {
-        ds.moveTo(rows[i]);
-        ds.edit();
-        ds.setValue(kItemCode, QString::number(first + i));
-        ds.post();
-    }
-    ds.moveTo(keep);
+    // in place: moving the grid's current row to each one would scroll it 200 times
+    const int item = ds.fieldIndex(kItemCode);
+    for (int i = 0; i < rows.size(); ++i)
+        ds.setValueAt(rows[i], item, QString::number(first + i));
 }
 
 void TMfrWorkRegForm::writeRows()
@@ -457,7 +475,9 @@ bool TMfrWorkRegForm::saveRows(bool startOver)
         return true;
     }
     ClientDataSet_Work->checkBrowseMode();
-    QStringList taken = dropTakenRows();
+    // no look beforehand: the unique ticket index refuses a ticket stored
+    // meanwhile, and only then are the taken ones found and left out
+    QStringList taken;
     orderNewRows();
     for (int attempt = 1;; ++attempt) {
         try {
@@ -471,7 +491,7 @@ bool TMfrWorkRegForm::saveRows(bool startOver)
             break;
         } catch (const db::DbError &e) {
             // another workstation may have stored one of ours since the check
-            const QStringList more = attempt < 3 ? dropTakenRows() : QStringList();
+            const QStringList more = attempt < 4 ? dropTakenRows() : QStringList();
             if (more.isEmpty()) {
                 ShowError(QStringLiteral("保存失败！提示信息是："), e);
                 return false;
@@ -564,9 +584,10 @@ TMfrPieceWorkRegByTicketForm::TMfrPieceWorkRegByTicketForm(QWidget *parent) : TM
     row->addWidget(Edit_Ticket);
     row->addWidget(new QLabel(QStringLiteral("登记数量"), entry));
     row->addWidget(Edit_Qty);
-    Label_LastCode = new QLabel(entry);
+    auto *lastCodeStrip = new LineStrip(entry);
+    Label_LastCode = lastCodeStrip->label;
     Label_LastCode->setObjectName(QStringLiteral("Label_LastCode"));
-    row->addWidget(Label_LastCode, 1);
+    row->addWidget(lastCodeStrip, 1);
     entryLayout()->addLayout(row);
     List_Refused = new QListWidget(entry);
     List_Refused->setObjectName(QStringLiteral("List_Refused"));

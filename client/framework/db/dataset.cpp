@@ -435,6 +435,25 @@ void DataSet::setValue(int field, const QVariant &v)
     emit rowChanged(m_cursor);
 }
 
+void DataSet::setValueAt(int row, int field, const QVariant &v)
+{
+    requireOpen();
+    checkBrowseMode();
+    if (row < 0 || row >= rowCount())
+        throw DbError(QStringLiteral("没有第 %1 行。").arg(row + 1));
+    if (field < 0 || field >= fieldCount())
+        throw DbError(QStringLiteral("字段序号 %1 无效。").arg(field));
+    Row &r = m_rows[size_t(m_view[size_t(row)])];
+    if (r.values[size_t(field)] == v)
+        return;
+    if (r.status == RowStatus::Unchanged) {
+        r.original = r.values;
+        r.status = RowStatus::Modified;
+    }
+    r.values[size_t(field)] = v;
+    emit rowChanged(row);
+}
+
 void DataSet::edit()
 {
     requireRow();
@@ -451,6 +470,11 @@ void DataSet::beginInsertAt(int viewPos)
     checkBrowseMode();
     Row r;
     r.values.resize(m_fields.size());
+    insertRow(viewPos, std::move(r));
+}
+
+void DataSet::insertRow(int viewPos, Row &&r)
+{
     r.status = RowStatus::Inserted;
     m_changing = true;
     emit aboutToInsertRow(viewPos);
@@ -470,6 +494,22 @@ void DataSet::append()
     requireOpen();
     checkBrowseMode();
     beginInsertAt(rowCount());
+}
+
+void DataSet::appendRecord(const QList<std::pair<QString, QVariant>> &values)
+{
+    requireOpen();
+    checkBrowseMode();
+    Row r;
+    r.values.resize(m_fields.size());
+    for (const auto &[name, v] : values) {
+        const int f = fieldIndex(name);
+        if (f < 0)
+            throw DbError(QStringLiteral("字段 %1 不存在。").arg(name));
+        r.values[size_t(f)] = v;
+    }
+    insertRow(rowCount(), std::move(r));
+    post();
 }
 
 void DataSet::insert()

@@ -6,6 +6,7 @@
 #include <QStringList>
 #include <QVariant>
 #include <functional>
+#include <utility>
 #include <vector>
 
 namespace qorvan::db {
@@ -75,6 +76,9 @@ public:
     QVariant valueAt(int row, const QString &field) const;
     void setValue(const QString &field, const QVariant &v);
     void setValue(int field, const QVariant &v);
+    // A value of any visible row, the cursor staying where it is (pending
+    // edits are posted first); logged as an edit of that row.
+    void setValueAt(int row, int field, const QVariant &v);
     RowStatus rowStatus(int row) const;
 
     // Editing
@@ -83,6 +87,9 @@ public:
     bool isChanging() const { return m_changing; }
     void edit();
     void append();
+    // Appends a row already holding these values and posts it: the views
+    // are told of the new row once, not once per value.
+    void appendRecord(const QList<std::pair<QString, QVariant>> &values);
     void insert();
     void post();
     void cancel();
@@ -137,6 +144,7 @@ private:
     void load(Database &db);
     template <class F> void resetWith(F change);
     void rebuildView();
+    void insertRow(int viewPos, Row &&row);
     void setCursor(int row);
     Row &current();
     void requireOpen() const;

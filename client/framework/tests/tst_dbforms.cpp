@@ -13,6 +13,7 @@
 #include <QApplication>
 #include <QFile>
 #include <QFormLayout>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -579,6 +580,32 @@ private slots:
         QCOMPARE(f.DBGridH->sumText(QStringLiteral("Qty")), QStringLiteral("7.50"));
         f.applyFilterText(QStringLiteral("ItemName Like '红色%'"));
         QCOMPARE(f.DBGridH->sumText(QStringLiteral("Qty")), QStringLiteral("5.50"));   // visible rows only
+    }
+
+    // The footer is added up once the window gets to it, however many rows
+    // changed meanwhile, and never left behind.
+    void footerFollowsChanges()
+    {
+        db().exec(QStringLiteral("INSERT INTO TTestItem VALUES ('A', '红色衬衫', 1.5), ('B', '蓝色外套', 2)"));
+        TTestItemListForm f;
+        f.show();
+        f.DBGridH->setSumFields({QStringLiteral("Qty")});
+        QLabel *sum = nullptr;
+        for (QLabel *l : f.DBGridH->findChildren<QLabel *>())
+            if (l->text() == QStringLiteral("3.50"))
+                sum = l;
+        QVERIFY(sum);
+        db::DataSet &ds = *f.ClientDataSetH;
+        ds.appendRecord({{QStringLiteral("ItemCode"), QStringLiteral("C")}, {QStringLiteral("Qty"), 4}});
+        QTRY_COMPARE(sum->text(), QStringLiteral("7.50"));
+        const int qty = ds.fieldIndex(QStringLiteral("Qty"));
+        for (int r = 0; r < ds.rowCount(); ++r)
+            ds.setValueAt(r, qty, 10 * (r + 1));
+        QTRY_COMPARE(sum->text(), QStringLiteral("60.00"));
+        ds.moveTo(0);
+        ds.remove();
+        QTRY_COMPARE(sum->text(), QStringLiteral("50.00"));
+        QCOMPARE(f.DBGridH->sumText(QStringLiteral("Qty")), QStringLiteral("50.00"));
     }
 
     void exports_data()

@@ -139,6 +139,76 @@ private slots:
         QCOMPARE(ds.state(), DataSet::State::Insert);
     }
 
+    // A row appended whole is one insert and one change for the views; it
+    // posts like any other (a refusal keeps it open) and is written once.
+    void filledRowAppended()
+    {
+        DataSet ds;
+        openItems(ds);
+        DataSetModel model(&ds);
+        QSignalSpy inserted(&model, &QAbstractItemModel::rowsInserted);
+        QSignalSpy changed(&model, &QAbstractItemModel::dataChanged);
+        ds.appendRecord({{QStringLiteral("ItemCode"), QStringLiteral("D4")},
+                         {QStringLiteral("itemname"), QStringLiteral("丁")},
+                         {QStringLiteral("Qty"), 4.25}});
+        QCOMPARE(inserted.size(), 1);
+        QCOMPARE(changed.size(), 1);
+        QCOMPARE(ds.state(), DataSet::State::Browse);
+        QCOMPARE(ds.recNo(), 3);
+        QCOMPARE(ds.rowStatus(3), DataSet::RowStatus::Inserted);
+        QCOMPARE(model.data(model.index(3, 1)).toString(), QStringLiteral("丁"));
+
+        // an unknown field adds nothing
+        QVERIFY_THROWS_EXCEPTION(DbError, ds.appendRecord({{QStringLiteral("NoSuchField"), 1}}));
+        QCOMPARE(ds.rowCount(), 4);
+        QCOMPARE(inserted.size(), 1);
+
+        ds.beforePost = [](DataSet &d) {
+            if (d.value(QStringLiteral("Qty")).toDouble() < 0)
+                throw DbError(QStringLiteral("数量不能为负"));
+        };
+        QVERIFY_THROWS_EXCEPTION(DbError, ds.appendRecord({{QStringLiteral("ItemCode"), QStringLiteral("E5")}, {QStringLiteral("Qty"), -1}}));
+        QCOMPARE(ds.state(), DataSet::State::Insert);
+        QCOMPARE(ds.value(QStringLiteral("ItemCode")).toString(), QStringLiteral("E5"));
+        ds.cancel();
+        ds.beforePost = nullptr;
+
+        ds.applyUpdates();
+        QCOMPARE(count(), 4);
+        QCOMPARE(db().scalar(QStringLiteral("SELECT Qty FROM TTestItem WHERE ItemCode = 'D4'")).toDouble(), 4.25);
+    }
+
+    // A value set in any row, the cursor staying put: the row is logged as
+    // changed with its key as loaded, a new row stays new.
+    void valueSetInPlace()
+    {
+        DataSet ds;
+        openItems(ds);
+        ds.first();
+        ds.appendRecord({{QStringLiteral("ItemCode"), QStringLiteral("*1")}, {QStringLiteral("ItemName"), QStringLiteral("新")}});
+        ds.moveTo(0);
+        ds.setValue(QStringLiteral("ItemName"), QStringLiteral("甲改"));   // pending: posted first
+        QSignalSpy moved(&ds, &DataSet::currentChanged);
+        const int code = ds.fieldIndex(QStringLiteral("ItemCode"));
+        ds.setValueAt(1, code, QStringLiteral("B9"));   // the key itself
+        ds.setValueAt(3, code, QStringLiteral("D4"));
+        ds.setValueAt(2, ds.fieldIndex(QStringLiteral("Qty")), 3);   // as loaded: no change
+        QCOMPARE(moved.size(), 0);
+        QCOMPARE(ds.recNo(), 0);
+        QCOMPARE(ds.state(), DataSet::State::Browse);
+        QCOMPARE(ds.rowStatus(1), DataSet::RowStatus::Modified);
+        QCOMPARE(ds.rowStatus(2), DataSet::RowStatus::Unchanged);
+        QCOMPARE(ds.rowStatus(3), DataSet::RowStatus::Inserted);
+        QCOMPARE(ds.changeCount(), 3);
+        QVERIFY_THROWS_EXCEPTION(DbError, ds.setValueAt(4, code, QStringLiteral("X")));
+        QVERIFY_THROWS_EXCEPTION(DbError, ds.setValueAt(0, 99, QStringLiteral("X")));
+        ds.applyUpdates();
+        QCOMPARE(count(QStringLiteral("ItemCode IN ('B9', 'D4', 'A1', 'C3')")), 4);
+        QCOMPARE(count(QStringLiteral("ItemCode = 'B2'")), 0);
+        QCOMPARE(db().scalar(QStringLiteral("SELECT ItemName FROM TTestItem WHERE ItemCode = 'B9'")).toString(), QStringLiteral("乙"));
+        QCOMPARE(db().scalar(QStringLiteral("SELECT ItemName FROM TTestItem WHERE ItemCode = 'A1'")).toString(), QStringLiteral("甲改"));
+    }
+
     void failureInTheMiddleWritesNothing()
     {
         DataSet ds;
