@@ -3,6 +3,8 @@
 # factory (scripts/bench.sh, then scripts/bench.sh --scale) and writes the
 # figures table of bench/README.md from their output.
 #   --from-logs   only write the table again from the logs of the last run
+#   --own-scale   run only at the benchmarks' own scale; the full-scale
+#                 columns then say "not run"
 # The logs are build/bench-default.log and build/bench-full.log.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -11,19 +13,24 @@ default_log=$build/bench-default.log
 full_log=$build/bench-full.log
 readme=$root/bench/README.md
 
-if [ "${1:-}" != --from-logs ]; then
+mode=${1:-}
+if [ "$mode" != --from-logs ]; then
   mkdir -p "$build"
   start=$(date +%s)
   "$root/scripts/bench.sh" 2>&1 | tee "$default_log"
   middle=$(date +%s)
-  "$root/scripts/bench.sh" --scale 2>&1 | tee "$full_log"
+  if [ "$mode" = --own-scale ]; then
+    rm -f "$full_log"
+  else
+    "$root/scripts/bench.sh" --scale 2>&1 | tee "$full_log"
+  fi
   end=$(date +%s)
   printf 'run took %d min at the benchmarks\x27 own scale, %d min at full scale\n' \
     $(((middle - start) / 60)) $(((end - middle) / 60)) > "$build/bench-took.txt"
 fi
-for f in "$default_log" "$full_log"; do
-  [ -f "$f" ] || { echo "no $f: run scripts/bench-table.sh without --from-logs first" >&2; exit 1; }
-done
+[ -f "$default_log" ] || { echo "no $default_log: run scripts/bench-table.sh without --from-logs first" >&2; exit 1; }
+full_ran=1
+[ -f "$full_log" ] || full_ran=0
 
 cpu=$(sed -n 's/^model name[[:space:]]*: //p' /proc/cpuinfo | head -n 1)
 ram=$(awk '/^MemTotal:/ { printf "%.0f GiB", $2 / 1048576 }' /proc/meminfo)
@@ -37,7 +44,7 @@ factory=$(sed -n 's/^generating: //p' "$build/factory/sqlite-generate.log" 2>/de
 # One row per figure: a benchmark's n-th ratio line, named as the run at
 # the benchmarks' own scale names it. A benchmark that ran on its own
 # fixture in the full-scale run has no full-scale figure.
-table=$(awk '
+table=$(awk -v full_ran="$full_ran" '
   function field(line) { sub(/^.*, ratio /, "", line); sub(/ .*/, "", line); return line }
   function name(line) { sub(/^[A-Za-z]+: /, "", line); sub(/: [0-9.]+ ms against .*/, "", line); gsub(/\|/, "/", line); return line }
   FNR == 1 { run++ }
@@ -56,9 +63,10 @@ table=$(awk '
       k = order[i]; split(k, part, SUBSEP)
       printf "| %s | %s | %s | %s | %s | %s |\n", part[1], label[k],
         (k SUBSEP "sqlite") in own ? own[k, "sqlite"] : "–", (k SUBSEP "postgresql") in own ? own[k, "postgresql"] : "–",
-        (k SUBSEP "sqlite") in full ? full[k, "sqlite"] : "own fixture", (k SUBSEP "postgresql") in full ? full[k, "postgresql"] : "own fixture"
+        !full_ran ? "not run" : (k SUBSEP "sqlite") in full ? full[k, "sqlite"] : "own fixture",
+        !full_ran ? "not run" : (k SUBSEP "postgresql") in full ? full[k, "postgresql"] : "own fixture"
     }
-  }' "$default_log" "$full_log")
+  }' "$default_log" $([ "$full_ran" = 1 ] && echo "$full_log"))
 
 {
   echo "<!-- figures: written by scripts/bench-table.sh; do not edit by hand -->"
