@@ -25,8 +25,12 @@ if [ "$mode" != --from-logs ]; then
     "$root/scripts/bench.sh" --scale 2>&1 | tee "$full_log"
   fi
   end=$(date +%s)
-  printf 'run took %d min at the benchmarks\x27 own scale, %d min at full scale\n' \
-    $(((middle - start) / 60)) $(((end - middle) / 60)) > "$build/bench-took.txt"
+  if [ "$mode" = --own-scale ]; then
+    printf 'run took %d min at the benchmarks\x27 own scale\n' $(((middle - start) / 60)) > "$build/bench-took.txt"
+  else
+    printf 'run took %d min at the benchmarks\x27 own scale, %d min at full scale\n' \
+      $(((middle - start) / 60)) $(((end - middle) / 60)) > "$build/bench-took.txt"
+  fi
 fi
 [ -f "$default_log" ] || { echo "no $default_log: run scripts/bench-table.sh without --from-logs first" >&2; exit 1; }
 full_ran=1
@@ -74,7 +78,8 @@ table=$(awk -v full_ran="$full_ran" '
   echo "measured in the same run (1.00: no overhead). The first two columns are"
   echo "the benchmarks on their own fixtures, the last two on the full-size factory"
   echo "of \`qorvan-admin generate\`${factory:+ ($factory)}; \"own fixture\" marks a benchmark"
-  echo "that does not yet stand on a generated factory."
+  echo "that does not yet stand on a generated factory; \"not run\" columns come from a"
+  echo "run at the benchmarks' own scale only (\`--own-scale\`)."
   echo
   echo "$table"
   echo
