@@ -1,6 +1,7 @@
 // Saving an employee roster month of 3,000 employees × 31 days: the first
 // save (every row new) and a second one that changes a tenth of the days,
 // against the bare prepared inserts of the same rows in one transaction.
+// On a generated factory: its employees, a month after its rosters.
 #include "windowbench.h"
 #include "rosters.h"
 
@@ -13,7 +14,11 @@ using namespace qorvan;
 namespace {
 
 const int kEmployees = 3000;
-const QString kMonth = QStringLiteral("202612");
+// on a factory: the January after its rosters, so no stored day is touched
+QString kMonth = QStringLiteral("202612");
+QDate kFirst(2026, 12, 1);
+// the bare rows' item codes; on a factory a prefix its serial numbers lack
+QString kItemPrefix;
 
 void makeEmployees(db::Database &db)
 {
@@ -37,15 +42,14 @@ void bareInserts(db::Database &db, const QList<attendance::RosterRow> &rows, int
     QSqlQuery q(db.sql());
     q.prepare(QStringLiteral("INSERT INTO TAtdEmployeeArrange (ItemCode, ArrangeMonth, WorkClassCode, EmployeeCode,"
                              " ArrangeDate, ClassOrderCode) VALUES (?, ?, ?, ?, ?, ?)"));
-    const QDate first(2026, 12, 1);
     int n = 0;
     for (const attendance::RosterRow &r : rows)
         for (int d = 0; d < days; ++d) {
-            q.bindValue(0, QString::number(++n));
+            q.bindValue(0, kItemPrefix + QString::number(++n));
             q.bindValue(1, kMonth);
             q.bindValue(2, r.workClass);
             q.bindValue(3, r.code);
-            q.bindValue(4, first.addDays(d).toString(Qt::ISODate));
+            q.bindValue(4, kFirst.addDays(d).toString(Qt::ISODate));
             q.bindValue(5, r.days[size_t(d)]);
             if (!q.exec())
                 throw db::DbError(q.lastError().text());
@@ -53,7 +57,7 @@ void bareInserts(db::Database &db, const QList<attendance::RosterRow> &rows, int
     t.commit();
 }
 
-void clearMonth(db::Database &db) { db.exec(QStringLiteral("DELETE FROM TAtdEmployeeArrange")); }
+void clearMonth(db::Database &db) { db.exec(QStringLiteral("DELETE FROM TAtdEmployeeArrange WHERE ArrangeMonth = ?"), {kMonth}); }
 
 } // namespace
 
@@ -61,10 +65,19 @@ int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     bench::WindowBench t;
-    if (!t.start())
+    if (!t.start(true))
         return 1;
     db::Database &db = t.db();
-    makeEmployees(db);
+    if (bench::onFactory()) {
+        const QDate last = QDate::fromString(
+            db.scalar(QStringLiteral("SELECT MAX(ArrangeDate) FROM TAtdEmployeeArrange")).toString().left(10), Qt::ISODate);
+        kFirst = QDate(last.isValid() ? last.year() + 1 : QDate::currentDate().year() + 1, 1, 1);
+        kMonth = kFirst.toString(QStringLiteral("yyyyMM"));
+        kItemPrefix = QStringLiteral("BENCH-");
+        clearMonth(db);   // what a broken run left
+    } else {
+        makeEmployees(db);
+    }
     QList<attendance::RosterRow> rows = attendance::ListedEmployees(db, kMonth);
     for (int i = 0; i < rows.size(); ++i)
         for (int d = 0; d < 31; ++d)
@@ -85,9 +98,10 @@ int main(int argc, char **argv)
                 changed[i].days[size_t(d)] = QStringLiteral("B");
         second = std::min(second, bench::bestMs(1, [&] { updated = attendance::SaveEmployeeMonth(db, kMonth, changed).updated; }));
     }
-    bench::printRatio(QStringLiteral("saving a roster month of %1 employees × 31 days (all new)").arg(kEmployees), first, bare,
+    clearMonth(db);   // the fixture is thrown away; a factory gets its month back empty
+    bench::printRatio(QStringLiteral("saving a roster month of %1 employees × 31 days (all new)").arg(rows.size()), first, bare,
                       QStringLiteral("%1 rows inserted").arg(inserted));
     bench::printRatio(QStringLiteral("saving it again with some days changed"), second, bare,
                       QStringLiteral("%1 rows updated").arg(updated));
-    return inserted == kEmployees * 31 ? 0 : 1;
+    return inserted == rows.size() * 31 && updated > 0 ? 0 : 1;
 }
