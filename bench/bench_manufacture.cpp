@@ -1,6 +1,7 @@
 // The production order window and a process window over 5,000 orders of 30
 // processes each: opening them on one order, and stepping to the next,
-// against the bare keyed queries that order needs.
+// against the bare keyed queries that order needs. On a generated factory:
+// its orders, read only.
 #include "windowbench.h"
 #include "db/schema.h"
 #include "manufacture.h"
@@ -77,10 +78,22 @@ int main(int argc, char **argv)
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     bench::WindowBench t;
-    if (!t.start())
+    if (!t.start(true))
         return 1;
-    makeOrders(t.db());
-    const QString code = billCode(kOrders / 2), next = billCode(kOrders / 2 + 1);
+    int orders = kOrders, processes = kWorkshop + kFinishing;
+    QString code = billCode(kOrders / 2), next = billCode(kOrders / 2 + 1);
+    if (bench::onFactory()) {
+        // the middle order and the one after it, as the fixture takes them
+        orders = t.db().scalar(QStringLiteral("Select Count(*) From TMfrManufacture")).toInt();
+        code = t.db().scalar(QStringLiteral("Select BillCode From TMfrManufacture Order By BillCode Limit 1 Offset ?"), {orders / 2})
+                   .toString();
+        next = production::NeighbourManufacture(code, true);
+        if (next.isEmpty())
+            next = code;
+        processes = t.db().scalar(QStringLiteral("Select Count(*) From TMfrManufactureProc Where BillCode = ?"), {code}).toInt();
+    } else {
+        makeOrders(t.db());
+    }
     qint64 sink = 0;
 
     const QStringList orderSql{QStringLiteral("Select * From TMfrManufacture Where BillCode = ?"),
@@ -116,11 +129,11 @@ int main(int argc, char **argv)
         proc = f.get();
         kept.push_back(std::move(f));
     });
-    bench::printRatio(QStringLiteral("opening the order window on one of %1 orders").arg(kOrders), openOrder, bareOrder,
+    bench::printRatio(QStringLiteral("opening the order window on one of %1 orders").arg(orders), openOrder, bareOrder,
                       QStringLiteral("%1 header rows held").arg(order->QueryH->rowCount()));
     bench::printRatio(QStringLiteral("opening the process window on one of %1 orders of %2 processes")
-                          .arg(kOrders)
-                          .arg(kWorkshop + kFinishing),
+                          .arg(orders)
+                          .arg(processes),
                       openProc, bareProc, QStringLiteral("%1 process rows held").arg(proc->ClientDataSet_Proc->rowCount()));
 
     bool forward = true;
