@@ -2,6 +2,8 @@
 // order (its progress rows ensured, its steps, materials and tracking rows
 // read) against the bare statements that needs; and the workbook export of
 // 200 orders, in rows per second and against bare reads of the same rows.
+// On a generated factory: its orders, given the steps and tracking rows
+// a factory lacks in a transaction rolled back at the end.
 #include "windowbench.h"
 #include "board.h"
 #include "currentuser.h"
@@ -29,31 +31,54 @@ void exec(QSqlQuery &q)
         throw db::DbError(q.lastError().text());
 }
 
-void makeBoard(db::Database &db)
+// The fixture's schedule, or on a factory one whose name its own lack.
+QString g_schedule = QStringLiteral("S1");
+
+// The steps, the orders' rows of them and three of each tracking row an
+// order; on a factory its orders are given the steps. The orders' codes, in
+// the board's order.
+QStringList makeBoard(db::Database &db, bool factory)
 {
     db::Transaction t(db);
     QSqlQuery q(db.sql());
-    q.prepare(QStringLiteral("INSERT INTO TScheduleItem (ScheduleCode, ItemCode, ItemClass, ItemName, Visible) VALUES ('S1', ?, ?, ?, 1)"));
+    q.prepare(QStringLiteral("INSERT INTO TScheduleItem (ScheduleCode, ItemCode, ItemClass, ItemName, Visible) VALUES (?, ?, ?, ?, 1)"));
     for (int s = 1; s <= kSteps; ++s) {
+        q.addBindValue(g_schedule);
         q.addBindValue(QStringLiteral("%1").arg(s, 3, 10, QLatin1Char('0')));
         q.addBindValue(s <= 4 ? QStringLiteral("物料") : s <= 8 ? QStringLiteral("裁床") : QStringLiteral("车缝"));
         q.addBindValue(QStringLiteral("进度%1").arg(s));
         exec(q);
     }
-    q.prepare(QStringLiteral("INSERT INTO TMfrManufacture (BillCode, BillDate, CompanyCode, StyleCode, DeliveryDate, Qty,"
-                             " ScheduleCode, Remark) VALUES (?, ?, 'C1', 'ST1', ?, 1200, 'S1', '分两批出货')"));
-    const QDate base(2026, 1, 1);
-    for (int i = 0; i < kOrders; ++i) {
-        q.addBindValue(billCode(i));
-        q.addBindValue(base.addDays(i % 300));
-        q.addBindValue(base.addDays(i % 300 + 30));
-        exec(q);
+    if (factory) {
+        db.exec(QStringLiteral("UPDATE TMfrManufacture SET ScheduleCode = ? WHERE COALESCE(ScheduleCode, '') = ''"), {g_schedule});
+    } else {
+        q.prepare(QStringLiteral("INSERT INTO TMfrManufacture (BillCode, BillDate, CompanyCode, StyleCode, DeliveryDate, Qty,"
+                                 " ScheduleCode, Remark) VALUES (?, ?, 'C1', 'ST1', ?, 1200, 'S1', '分两批出货')"));
+        const QDate base(2026, 1, 1);
+        for (int i = 0; i < kOrders; ++i) {
+            q.addBindValue(billCode(i));
+            q.addBindValue(base.addDays(i % 300));
+            q.addBindValue(base.addDays(i % 300 + 30));
+            exec(q);
+        }
     }
+    QStringList bills;
+    q.prepare(QStringLiteral("SELECT BillCode FROM TMfrManufacture WHERE ScheduleCode = ? ORDER BY BillCode"));
+    q.addBindValue(g_schedule);
+    exec(q);
+    while (q.next())
+        bills << q.value(0).toString();
     // every order was shown before: its rows exist and carry dates
     db.exec(QStringLiteral("INSERT INTO TBillCompleteDate (BillKind, BillCode, ItemCode, PlanDate, CompleteDate, EmployeeCode, Remark)"
                            " SELECT 1, M.BillCode, S.ItemCode, M.BillDate, M.DeliveryDate, 'admin', '按计划'"
-                           " FROM TMfrManufacture M, TScheduleItem S WHERE S.ScheduleCode = M.ScheduleCode"));
-    int item = 0;
+                           " FROM TMfrManufacture M, TScheduleItem S WHERE S.ScheduleCode = M.ScheduleCode AND S.ScheduleCode = ?"),
+            {g_schedule});
+    // numbered after whatever tracking rows are there
+    int item = factory ? db.scalar(QStringLiteral("SELECT MAX(n) FROM (SELECT COALESCE(MAX(ItemCode), 0) AS n FROM TmfrSack"
+                                                  " UNION ALL SELECT COALESCE(MAX(ItemCode), 0) FROM TmfrAssist) x"))
+                             .toInt()
+                       : 0;
+    const QString textPrefix = factory ? QStringLiteral("BENCH-") : QString();
     // materials are keyed by text, tracking rows by number
     const std::pair<const char *, bool> details[] = {
         {"INSERT INTO TMfrManufactureMaterial (ItemCode, BillKind, BillCode, MaterialCode, OrderDate, OrderQty)"
@@ -67,15 +92,16 @@ void makeBoard(db::Database &db)
          false}};
     for (const auto &[sql, textKey] : details) {
         q.prepare(QString::fromUtf8(sql));
-        for (int i = 0; i < kOrders; ++i)
+        for (const QString &bill : std::as_const(bills))
             for (int n = 0; n < 3; ++n) {
                 ++item;
-                q.addBindValue(textKey ? QVariant(QString::number(item)) : QVariant(item));
-                q.addBindValue(billCode(i));
+                q.addBindValue(textKey ? QVariant(textPrefix + QString::number(item)) : QVariant(item));
+                q.addBindValue(bill);
                 exec(q);
             }
     }
     t.commit();
+    return bills;
 }
 
 qint64 bare(db::Database &db, const QList<std::pair<QString, QVariantList>> &statements)
@@ -93,21 +119,32 @@ int main(int argc, char **argv)
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     bench::WindowBench t;
-    if (!t.start())
+    if (!t.start(true))
         return 1;
-    makeBoard(t.db());
+    const bool factory = bench::onFactory();
+    QDate from(2025, 1, 1), to(2028, 1, 1);
+    if (factory) {
+        // what the board needs besides its orders goes with this transaction
+        t.db().begin();
+        g_schedule = QStringLiteral("BENCH");
+        auto day = [&](const char *sql) { return QDate::fromString(t.db().scalar(QString::fromLatin1(sql)).toString().left(10), Qt::ISODate); };
+        from = day("SELECT MIN(DeliveryDate) FROM TMfrManufacture");
+        to = day("SELECT MAX(DeliveryDate) FROM TMfrManufacture");
+    }
+    const QStringList codes = makeBoard(t.db(), factory);
+    const int orders = int(codes.size());
     qint64 sink = 0;
 
     TScheduleForm board;
     board.setAttribute(Qt::WA_DeleteOnClose, false);
     board.show();
-    board.QueryM.Date_From->setDate(QDate(2025, 1, 1));
-    board.QueryM.Date_To->setDate(QDate(2028, 1, 1));
+    board.QueryM.Date_From->setDate(from);
+    board.QueryM.Date_To->setDate(to);
     board.query(BillKind::Order);
-    if (board.ClientDataSetM->rowCount() != kOrders)
+    if (orders < 3 || board.ClientDataSetM->rowCount() != orders)
         return 1;
 
-    const int a = kOrders / 2, b = kOrders / 2 + 1;
+    const int a = orders / 2, b = orders / 2 + 1;
     auto statements = [](const QString &code) -> QList<std::pair<QString, QVariantList>> {
         return {{QStringLiteral("Insert Into TBillCompleteDate (BillKind, BillCode, ItemCode) Select ?, M.BillCode, S.ItemCode"
                                 " From TMfrManufacture M, TScheduleItem S Where M.ScheduleCode = S.ScheduleCode And M.BillCode = ?"
@@ -125,7 +162,7 @@ int main(int argc, char **argv)
     };
     bool toA = true;
     const double bareShow = bench::bestMs(7, [&] {
-        sink += bare(t.db(), statements(billCode(toA ? a : b)));
+        sink += bare(t.db(), statements(codes[toA ? a : b]));
         toA = !toA;
     });
     const double show = bench::bestMs(7, [&] {
@@ -136,12 +173,11 @@ int main(int argc, char **argv)
     });
     if (board.ClientDataSetProgress->rowCount() != kSteps)
         return 1;
-    bench::printRatio(QStringLiteral("showing an order of %1 steps on a board of %2 orders").arg(kSteps).arg(kOrders), show,
+    bench::printRatio(QStringLiteral("showing an order of %1 steps on a board of %2 orders").arg(kSteps).arg(orders), show,
                       bareShow, QStringLiteral("%1 steps shown").arg(board.ClientDataSetProgress->rowCount()));
 
-    QStringList bills, items;
-    for (int i = 0; i < kExported; ++i)
-        bills << billCode(i);
+    QStringList items;
+    const QStringList bills = codes.mid(0, kExported);
     for (int s = 1; s <= kSteps; ++s)
         items << QStringLiteral("%1").arg(s, 3, 10, QLatin1Char('0'));
     QTemporaryDir dir;
@@ -154,9 +190,11 @@ int main(int argc, char **argv)
         for (const auto &s : statements(code).mid(1, 4))
             reads << s;
     const double bareExport = bench::bestMs(3, [&] { sink += bare(t.db(), reads); });
-    bench::printRatio(QStringLiteral("exporting %1 orders to a workbook").arg(kExported), exportMs, bareExport,
+    bench::printRatio(QStringLiteral("exporting %1 orders to a workbook").arg(bills.size()), exportMs, bareExport,
                       QStringLiteral("%1 rows, %2 rows per second")
                           .arg(written.rows)
                           .arg(qRound64(written.rows / (exportMs / 1000.0))));
-    return sink > 0 && written.bills == kExported ? 0 : 1;
+    if (factory)
+        t.db().rollback();
+    return sink > 0 && written.bills == bills.size() ? 0 : 1;
 }
