@@ -55,12 +55,70 @@ private:
     QList<QWidget *> m_cells;
 };
 
+// The column header. The view asks for its size hint on every layout of
+// its rows, and the hint measures every caption: it is kept until the
+// captions, the columns, the font or the style change.
+class GridHeader : public QHeaderView {
+public:
+    explicit GridHeader(QWidget *parent) : QHeaderView(Qt::Horizontal, parent)
+    {
+        connect(this, &QHeaderView::sectionCountChanged, this, [this] { m_hint = {}; });
+        connect(this, &QHeaderView::sortIndicatorChanged, this, [this] { m_hint = {}; });
+    }
+    QSize sizeHint() const override
+    {
+        if (!m_hint.isValid())
+            m_hint = QHeaderView::sizeHint();
+        return m_hint;
+    }
+    void setModel(QAbstractItemModel *model) override
+    {
+        if (this->model())
+            disconnect(this->model(), nullptr, this, nullptr);
+        QHeaderView::setModel(model);
+        m_hint = {};
+        if (!model)
+            return;
+        connect(model, &QAbstractItemModel::headerDataChanged, this, [this] { m_hint = {}; });
+        connect(model, &QAbstractItemModel::modelReset, this, [this] { m_hint = {}; });
+        connect(model, &QAbstractItemModel::layoutChanged, this, [this] { m_hint = {}; });
+    }
+
+protected:
+    // a row selected repaints the whole header otherwise, though it shows no selection
+    QRegion visualRegionForSelection(const QItemSelection &selection) const override
+    {
+        return highlightSections() ? QHeaderView::visualRegionForSelection(selection) : QRegion();
+    }
+    bool event(QEvent *e) override
+    {
+        switch (e->type()) {
+        case QEvent::FontChange:
+        case QEvent::StyleChange:
+        case QEvent::Polish:
+            m_hint = {};
+            break;
+        default:
+            break;
+        }
+        return QHeaderView::event(e);
+    }
+
+private:
+    mutable QSize m_hint;
+};
+
 // The grid's table view. A click on a cell that is already selected opens
 // its editor only after the double-click interval; rows inserted, removed or
 // reset meanwhile must not receive that editor, nor one left open.
 class GridView : public QTableView {
 public:
-    using QTableView::QTableView;
+    explicit GridView(QWidget *parent) : QTableView(parent)
+    {
+        auto *header = new GridHeader(this);
+        header->setSectionsClickable(true);
+        setHorizontalHeader(header);
+    }
 
     // Before the model's rows change: an open editor is closed unsaved, a
     // pending delayed edit is dropped.
@@ -305,6 +363,23 @@ void TDBGrid::applyColumnWidths()
 }
 
 void TDBGrid::followCursor(int row)
+{
+    if (m_followLater) {
+        if (!std::exchange(m_followPosted, true))
+            QMetaObject::invokeMethod(
+                this,
+                [this] {
+                    m_followPosted = false;
+                    if (m_model)
+                        showCursor(m_model->dataSet()->recNo());
+                },
+                Qt::QueuedConnection);
+        return;
+    }
+    showCursor(row);
+}
+
+void TDBGrid::showCursor(int row)
 {
     if (!m_model || row < 0 || row >= m_model->rowCount())
         return;

@@ -38,6 +38,11 @@ public:
     QTableView *view() const;
 
     void setEditable(bool on);                 // off: whole rows are selected
+    // The view's current row follows the data set's cursor once the window
+    // gets to it, not at each move: a burst of rows added (scans) selects and
+    // scrolls the view once. Off by default: windows that read the view's
+    // current row right after moving the cursor need it at once.
+    void setFollowLater(bool on) { m_followLater = on; }
     void setFilterRowVisible(bool on);
     void setSumFields(const QStringList &fields);
     // A summed text column (a code) counts its filled lines instead.
@@ -67,6 +72,7 @@ private:
     void updateSums();
     void sumsLater();
     void followCursor(int row);
+    void showCursor(int row);
     void applyColumnWidths();
 
     GridView *m_view;
@@ -77,6 +83,8 @@ private:
     QList<QLabel *> m_sums;
     QString m_countField;
     bool m_sumsPending = false;
+    bool m_followLater = false;
+    bool m_followPosted = false;
     QStringList m_sumFields;
     QString m_lastSearch;
     QStringList m_widthsFor;   // the columns shown before a reset, and their widths
