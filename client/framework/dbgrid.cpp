@@ -10,6 +10,7 @@
 #include <QShortcut>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
 #include <QScrollBar>
 #include <QVBoxLayout>
 
@@ -229,6 +230,60 @@ void NumberDelegate::setModelData(QWidget *editor, QAbstractItemModel *model, co
     const QVariant v = kind == NumberKind::Whole ? QVariant(text.toLongLong(&ok)) : QVariant(text.toDouble(&ok));
     if (ok)   // a lone sign or point leaves the value as it was
         model->setData(index, v, Qt::EditRole);
+}
+
+void NumberDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
+{
+    QStyleOptionViewItem opt = option;
+    initStyleOption(&opt, index);
+    const QWidget *widget = opt.widget;
+    // one line that fits never wraps
+    const QStyleOptionViewItem::ViewItemFeatures plain =
+        QStyleOptionViewItem::HasDisplay | QStyleOptionViewItem::Alternate | QStyleOptionViewItem::WrapText;
+    // anything but plain text in a cell without focus or editor goes the usual way
+    if (!widget || (opt.features & ~plain) != 0
+        || (opt.state & (QStyle::State_HasFocus | QStyle::State_Editing)) || opt.direction == Qt::RightToLeft
+        || opt.text.contains(QChar::LineFeed) || opt.text.contains(QChar::LineSeparator)) {
+        QStyledItemDelegate::paint(painter, option, index);
+        return;
+    }
+    QStyle *style = widget->style();
+    const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, widget) + 1;
+    const QRect textRect = opt.rect.adjusted(margin, 0, -margin, 0);
+    if (opt.font != m_font || m_texts.size() > 4096) {
+        m_texts.clear();
+        m_font = opt.font;
+    }
+    auto text = m_texts.find(opt.text);
+    if (text == m_texts.end()) {
+        QStaticText laid(opt.text);
+        laid.setTextFormat(Qt::PlainText);
+        laid.setPerformanceHint(QStaticText::AggressiveCaching);
+        laid.prepare(QTransform(), opt.font);
+        text = m_texts.insert(opt.text, laid);
+    }
+    const QSizeF size = text->size();
+    if (size.width() > textRect.width()) {   // cut short with an ellipsis, the usual way
+        QStyledItemDelegate::paint(painter, option, index);
+        return;
+    }
+    style->drawPrimitive(QStyle::PE_PanelItemViewItem, &opt, painter, widget);
+    QPalette::ColorGroup group = (opt.state & QStyle::State_Enabled) ? QPalette::Normal : QPalette::Disabled;
+    if (group == QPalette::Normal && !(opt.state & QStyle::State_Active))
+        group = QPalette::Inactive;
+    // lines are placed in whole pixels, the text along its line in fractions, as the usual painting does
+    const QRect line = QStyle::alignedRect(opt.direction, opt.displayAlignment, QSize(textRect.width(), qRound(size.height())), textRect);
+    QPointF at = line.topLeft();
+    if (opt.displayAlignment & Qt::AlignRight)
+        at.rx() += textRect.width() - size.width();
+    else if (opt.displayAlignment & Qt::AlignHCenter)
+        at.rx() += (textRect.width() - size.width()) / 2;
+    painter->save();
+    painter->setPen(opt.palette.color(group, (opt.state & QStyle::State_Selected) ? QPalette::HighlightedText : QPalette::Text));
+    painter->setFont(opt.font);
+    painter->setClipRect(textRect, Qt::IntersectClip);
+    painter->drawStaticText(at, *text);
+    painter->restore();
 }
 
 TDBGrid::TDBGrid(QWidget *parent) : QWidget(parent)

@@ -1,7 +1,10 @@
 #pragma once
 #include "db/datasetmodel.h"
 
+#include <QFont>
+#include <QHash>
 #include <QPointer>
+#include <QStaticText>
 #include <QStyledItemDelegate>
 #include <QTableView>
 #include <QWidget>
@@ -17,6 +20,10 @@ class GridView;
 // Edits a cell of a number field in a box that takes only a number (whole
 // fields: digits, others: a decimal); other cells as usual. Every grid's
 // delegate is one of these.
+//
+// A cell of one line of plain text that fits is painted from a laid-out
+// text kept for it: laying the text out afresh for each cell painted cost
+// more than all the rest of a grid's painting.
 class NumberDelegate : public QStyledItemDelegate {
     Q_OBJECT
 public:
@@ -24,6 +31,11 @@ public:
     QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
     void setEditorData(QWidget *editor, const QModelIndex &index) const override;
     void setModelData(QWidget *editor, QAbstractItemModel *model, const QModelIndex &index) const override;
+    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
+
+private:
+    mutable QHash<QString, QStaticText> m_texts;   // laid out in m_font
+    mutable QFont m_font;
 };
 
 // The grid of data windows: a table view over a DataSetModel that follows

@@ -1,4 +1,5 @@
 #include "dbforms.h"
+#include "dbgrid.h"
 #include "rights.h"
 #include "showform.h"
 #include "dm.h"
@@ -18,6 +19,8 @@
 #include <QScrollBar>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
+#include <QStandardItemModel>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -677,6 +680,59 @@ private slots:
         QApplication::processEvents();
         QCOMPARE(ds.recNo(), 0);
         QCOMPARE(grid->currentIndex().row(), 0);
+    }
+
+    // A cell painted from its kept text looks as the usual painting of it.
+    void cellsPaintedAsUsual_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("align");
+        QTest::addColumn<bool>("selected");
+        QTest::addColumn<int>("width");
+        const int left = int(Qt::AlignLeft | Qt::AlignVCenter), right = int(Qt::AlignRight | Qt::AlignVCenter);
+        QTest::newRow("code") << QStringLiteral("000000101") << left << false << 90;
+        QTest::newRow("amount") << QStringLiteral("1,234.50") << right << false << 90;
+        QTest::newRow("selected") << QStringLiteral("SC1") << left << true << 90;
+        QTest::newRow("chinese") << QStringLiteral("红色衬衫") << left << false << 90;
+        QTest::newRow("centred") << QStringLiteral("12") << int(Qt::AlignCenter) << true << 90;
+        QTest::newRow("too long") << QStringLiteral("一件很长很长的名称的衬衫") << left << false << 40;
+        QTest::newRow("empty") << QString() << left << true << 90;
+    }
+    void cellsPaintedAsUsual()
+    {
+        QFETCH(QString, text);
+        QFETCH(int, align);
+        QFETCH(bool, selected);
+        QFETCH(int, width);
+        QStandardItemModel model(1, 1);
+        const QModelIndex cell = model.index(0, 0);
+        model.setData(cell, text);
+        model.setData(cell, align, Qt::TextAlignmentRole);
+        QTableView view;
+        view.setModel(&model);
+        view.show();
+        QStyleOptionViewItem opt;
+        opt.initFrom(view.viewport());
+        opt.widget = &view;
+        opt.rect = QRect(0, 0, width, 24);
+        opt.features = QStyleOptionViewItem::WrapText;
+        opt.showDecorationSelected = true;
+        if (selected)
+            opt.state |= QStyle::State_Selected;
+        NumberDelegate delegate;
+        auto paint = [&](bool kept) {
+            QImage image(width, 24, QImage::Format_RGB32);
+            image.fill(Qt::white);
+            QPainter p(&image);
+            if (kept)
+                delegate.paint(&p, opt, cell);
+            else
+                delegate.QStyledItemDelegate::paint(&p, opt, cell);
+            return image;
+        };
+        const QImage usual = paint(false);
+        QCOMPARE(paint(true), usual);
+        QCOMPARE(paint(true), usual);   // the second time from the kept text
     }
 
     // The header keeps its height until its captions change.
