@@ -1,8 +1,8 @@
 // One scan in the ticket registration window (duplicate check, look-up,
-// append, and the grid painted with the new row) with ten million
-// piece-work rows stored, against the two bare indexed queries a scan
-// needs; saving 200 scanned rows, against their bare inserts in one
-// transaction.
+// append into the window's rows) with ten million piece-work rows stored,
+// against the two bare indexed queries a scan needs; the same with the
+// window painted after every scan; saving 200 scanned rows, against their
+// bare inserts in one transaction.
 #include "windowbench.h"
 #include "messages.h"
 #include "piecework.h"
@@ -134,7 +134,7 @@ int main(int argc, char **argv)
         employee = db.scalar(QStringLiteral("SELECT MIN(EmployeeCode) FROM TEmployee")).toString();
         registerDay = db.scalar(QStringLiteral("SELECT MAX(RegisterDate) FROM TMfrPieceWork")).toDate().addDays(1);
         stored = db.scalar(QStringLiteral("SELECT COUNT(*) FROM TMfrPieceWork")).toLongLong();
-        findOpenTickets(db, 15 * kScans);
+        findOpenTickets(db, 20 * kScans);
     } else {
         db.exec(QStringLiteral("INSERT INTO TEmployee (EmployeeCode, EmployeeName, WorkClassCode) VALUES ('E1', '张三', 'W1')"));
         QElapsedTimer load;
@@ -184,30 +184,54 @@ int main(int argc, char **argv)
     f.Edit_EmployeeCode->setText(employee);
     f.employeeEntered();
     QApplication::processEvents();
-    double ours = 1e300, save = 1e300, bareSave = 1e300;
-    for (int r = 0; r < 5; ++r) {
-        const QStringList batch = codes(round++);
+    // A batch of scans into the window; shown: the window painted after
+    // each scan, as at a scanner's pace, else once at the end of the batch.
+    auto scanBatch = [&](const QStringList &batch, bool shown) {
         QElapsedTimer timer;
         timer.start();
-        // each scan shown before the next, as at a scanner's pace
         for (const QString &c : batch) {
             f.Scanner->submit(c);
-            QApplication::processEvents();
+            if (shown)
+                QApplication::processEvents();
         }
-        ours = std::min(ours, timer.nsecsElapsed() / 1e6);
+        QApplication::processEvents();
+        const double ms = timer.nsecsElapsed() / 1e6;
         if (f.ClientDataSet_Work->rowCount() != kScans || f.List_Refused->count() != 0) {
-            fprintf(stderr, "round %d: %d rows, %d refused\n", r, f.ClientDataSet_Work->rowCount(), f.List_Refused->count());
-            return 1;
+            fprintf(stderr, "%d rows, %d refused\n", f.ClientDataSet_Work->rowCount(), f.List_Refused->count());
+            return -1.0;
         }
-        timer.restart();
-        if (!f.saveRows(false))
-            return 1;
-        save = std::min(save, timer.nsecsElapsed() / 1e6);
+        return ms;
+    };
+    auto startOver = [&] {
         db.exec(QStringLiteral("DELETE FROM TMfrPieceWork WHERE RegisterDate = ?"), {day});
         f.cancelRows();
         f.Edit_EmployeeCode->setText(employee);
         f.employeeEntered();
         QApplication::processEvents();
+    };
+    double ours = 1e300, shown = 1e300, save = 1e300, bareSave = 1e300;
+    for (int r = 0; r < 5; ++r) {
+        // the painted batch takes codes of its own: none is looked up twice
+        const double painted = scanBatch(codes(round++), true);
+        if (painted < 0)
+            return 1;
+        shown = std::min(shown, painted);
+        f.cancelRows();
+        f.Edit_EmployeeCode->setText(employee);
+        f.employeeEntered();
+        QApplication::processEvents();
+
+        const QStringList batch = codes(round++);
+        const double own = scanBatch(batch, false);
+        if (own < 0)
+            return 1;
+        ours = std::min(ours, own);
+        QElapsedTimer timer;
+        timer.start();
+        if (!f.saveRows(false))
+            return 1;
+        save = std::min(save, timer.nsecsElapsed() / 1e6);
+        startOver();
 
         // the same rows written bare: a raw client binds every value a row
         // carries, as the window does, and takes its numbers in one go
@@ -232,6 +256,8 @@ int main(int argc, char **argv)
                       QStringLiteral("%1 ms a scan").arg(ours / kScans, 0, 'f', 3));
     bench::printRatio(QStringLiteral("the queries of a scan through the data layer"), layer / kScans, bare / kScans);
     bench::printRatio(QStringLiteral("saving %1 scanned rows").arg(kScans), save, bareSave);
+    bench::printRatio(QStringLiteral("one scan shown, painting included"), shown / kScans, bare / kScans,
+                      QStringLiteral("%1 ms a scan").arg(shown / kScans, 0, 'f', 3));
     setMessageSink(nullptr);
     return 0;
 }

@@ -10,6 +10,7 @@
 #include <QShortcut>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
 #include <QScrollBar>
 #include <QVBoxLayout>
 
@@ -55,12 +56,70 @@ private:
     QList<QWidget *> m_cells;
 };
 
+// The column header. The view asks for its size hint on every layout of
+// its rows, and the hint measures every caption: it is kept until the
+// captions, the columns, the font or the style change.
+class GridHeader : public QHeaderView {
+public:
+    explicit GridHeader(QWidget *parent) : QHeaderView(Qt::Horizontal, parent)
+    {
+        connect(this, &QHeaderView::sectionCountChanged, this, [this] { m_hint = {}; });
+        connect(this, &QHeaderView::sortIndicatorChanged, this, [this] { m_hint = {}; });
+    }
+    QSize sizeHint() const override
+    {
+        if (!m_hint.isValid())
+            m_hint = QHeaderView::sizeHint();
+        return m_hint;
+    }
+    void setModel(QAbstractItemModel *model) override
+    {
+        if (this->model())
+            disconnect(this->model(), nullptr, this, nullptr);
+        QHeaderView::setModel(model);
+        m_hint = {};
+        if (!model)
+            return;
+        connect(model, &QAbstractItemModel::headerDataChanged, this, [this] { m_hint = {}; });
+        connect(model, &QAbstractItemModel::modelReset, this, [this] { m_hint = {}; });
+        connect(model, &QAbstractItemModel::layoutChanged, this, [this] { m_hint = {}; });
+    }
+
+protected:
+    // a row selected repaints the whole header otherwise, though it shows no selection
+    QRegion visualRegionForSelection(const QItemSelection &selection) const override
+    {
+        return highlightSections() ? QHeaderView::visualRegionForSelection(selection) : QRegion();
+    }
+    bool event(QEvent *e) override
+    {
+        switch (e->type()) {
+        case QEvent::FontChange:
+        case QEvent::StyleChange:
+        case QEvent::Polish:
+            m_hint = {};
+            break;
+        default:
+            break;
+        }
+        return QHeaderView::event(e);
+    }
+
+private:
+    mutable QSize m_hint;
+};
+
 // The grid's table view. A click on a cell that is already selected opens
 // its editor only after the double-click interval; rows inserted, removed or
 // reset meanwhile must not receive that editor, nor one left open.
 class GridView : public QTableView {
 public:
-    using QTableView::QTableView;
+    explicit GridView(QWidget *parent) : QTableView(parent)
+    {
+        auto *header = new GridHeader(this);
+        header->setSectionsClickable(true);
+        setHorizontalHeader(header);
+    }
 
     // Before the model's rows change: an open editor is closed unsaved, a
     // pending delayed edit is dropped.
@@ -171,6 +230,60 @@ void NumberDelegate::setModelData(QWidget *editor, QAbstractItemModel *model, co
     const QVariant v = kind == NumberKind::Whole ? QVariant(text.toLongLong(&ok)) : QVariant(text.toDouble(&ok));
     if (ok)   // a lone sign or point leaves the value as it was
         model->setData(index, v, Qt::EditRole);
+}
+
+void NumberDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
+{
+    QStyleOptionViewItem opt = option;
+    initStyleOption(&opt, index);
+    const QWidget *widget = opt.widget;
+    // one line that fits never wraps
+    const QStyleOptionViewItem::ViewItemFeatures plain =
+        QStyleOptionViewItem::HasDisplay | QStyleOptionViewItem::Alternate | QStyleOptionViewItem::WrapText;
+    // anything but plain text in a cell without focus or editor goes the usual way
+    if (!widget || (opt.features & ~plain) != 0
+        || (opt.state & (QStyle::State_HasFocus | QStyle::State_Editing)) || opt.direction == Qt::RightToLeft
+        || opt.text.contains(QChar::LineFeed) || opt.text.contains(QChar::LineSeparator)) {
+        QStyledItemDelegate::paint(painter, option, index);
+        return;
+    }
+    QStyle *style = widget->style();
+    const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, widget) + 1;
+    const QRect textRect = opt.rect.adjusted(margin, 0, -margin, 0);
+    if (opt.font != m_font || m_texts.size() > 4096) {
+        m_texts.clear();
+        m_font = opt.font;
+    }
+    auto text = m_texts.find(opt.text);
+    if (text == m_texts.end()) {
+        QStaticText laid(opt.text);
+        laid.setTextFormat(Qt::PlainText);
+        laid.setPerformanceHint(QStaticText::AggressiveCaching);
+        laid.prepare(QTransform(), opt.font);
+        text = m_texts.insert(opt.text, laid);
+    }
+    const QSizeF size = text->size();
+    if (size.width() > textRect.width()) {   // cut short with an ellipsis, the usual way
+        QStyledItemDelegate::paint(painter, option, index);
+        return;
+    }
+    style->drawPrimitive(QStyle::PE_PanelItemViewItem, &opt, painter, widget);
+    QPalette::ColorGroup group = (opt.state & QStyle::State_Enabled) ? QPalette::Normal : QPalette::Disabled;
+    if (group == QPalette::Normal && !(opt.state & QStyle::State_Active))
+        group = QPalette::Inactive;
+    // lines are placed in whole pixels, the text along its line in fractions, as the usual painting does
+    const QRect line = QStyle::alignedRect(opt.direction, opt.displayAlignment, QSize(textRect.width(), qRound(size.height())), textRect);
+    QPointF at = line.topLeft();
+    if (opt.displayAlignment & Qt::AlignRight)
+        at.rx() += textRect.width() - size.width();
+    else if (opt.displayAlignment & Qt::AlignHCenter)
+        at.rx() += (textRect.width() - size.width()) / 2;
+    painter->save();
+    painter->setPen(opt.palette.color(group, (opt.state & QStyle::State_Selected) ? QPalette::HighlightedText : QPalette::Text));
+    painter->setFont(opt.font);
+    painter->setClipRect(textRect, Qt::IntersectClip);
+    painter->drawStaticText(at, *text);
+    painter->restore();
 }
 
 TDBGrid::TDBGrid(QWidget *parent) : QWidget(parent)
@@ -305,6 +418,23 @@ void TDBGrid::applyColumnWidths()
 }
 
 void TDBGrid::followCursor(int row)
+{
+    if (m_followLater) {
+        if (!std::exchange(m_followPosted, true))
+            QMetaObject::invokeMethod(
+                this,
+                [this] {
+                    m_followPosted = false;
+                    if (m_model)
+                        showCursor(m_model->dataSet()->recNo());
+                },
+                Qt::QueuedConnection);
+        return;
+    }
+    showCursor(row);
+}
+
+void TDBGrid::showCursor(int row)
 {
     if (!m_model || row < 0 || row >= m_model->rowCount())
         return;

@@ -1,7 +1,10 @@
 #pragma once
 #include "db/datasetmodel.h"
 
+#include <QFont>
+#include <QHash>
 #include <QPointer>
+#include <QStaticText>
 #include <QStyledItemDelegate>
 #include <QTableView>
 #include <QWidget>
@@ -17,6 +20,10 @@ class GridView;
 // Edits a cell of a number field in a box that takes only a number (whole
 // fields: digits, others: a decimal); other cells as usual. Every grid's
 // delegate is one of these.
+//
+// A cell of one line of plain text that fits is painted from a laid-out
+// text kept for it: laying the text out afresh for each cell painted cost
+// more than all the rest of a grid's painting.
 class NumberDelegate : public QStyledItemDelegate {
     Q_OBJECT
 public:
@@ -24,6 +31,11 @@ public:
     QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
     void setEditorData(QWidget *editor, const QModelIndex &index) const override;
     void setModelData(QWidget *editor, QAbstractItemModel *model, const QModelIndex &index) const override;
+    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
+
+private:
+    mutable QHash<QString, QStaticText> m_texts;   // laid out in m_font
+    mutable QFont m_font;
 };
 
 // The grid of data windows: a table view over a DataSetModel that follows
@@ -38,6 +50,11 @@ public:
     QTableView *view() const;
 
     void setEditable(bool on);                 // off: whole rows are selected
+    // The view's current row follows the data set's cursor once the window
+    // gets to it, not at each move: a burst of rows added (scans) selects and
+    // scrolls the view once. Off by default: windows that read the view's
+    // current row right after moving the cursor need it at once.
+    void setFollowLater(bool on) { m_followLater = on; }
     void setFilterRowVisible(bool on);
     void setSumFields(const QStringList &fields);
     // A summed text column (a code) counts its filled lines instead.
@@ -67,6 +84,7 @@ private:
     void updateSums();
     void sumsLater();
     void followCursor(int row);
+    void showCursor(int row);
     void applyColumnWidths();
 
     GridView *m_view;
@@ -77,6 +95,8 @@ private:
     QList<QLabel *> m_sums;
     QString m_countField;
     bool m_sumsPending = false;
+    bool m_followLater = false;
+    bool m_followPosted = false;
     QStringList m_sumFields;
     QString m_lastSearch;
     QStringList m_widthsFor;   // the columns shown before a reset, and their widths

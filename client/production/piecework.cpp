@@ -216,6 +216,8 @@ TMfrWorkRegForm::TMfrWorkRegForm(QWidget *parent) : TBaseForm(parent)
     DBGrid_Work->setObjectName(QStringLiteral("DBGrid_Work"));
     DBGrid_Work->setModel(DataSource_Work);
     DBGrid_Work->setEditable(false);
+    // scans coming faster than the window paints select and scroll once
+    DBGrid_Work->setFollowLater(true);
     // no row numbers: measuring them anew for each scanned row costs more than the scan
     DBGrid_Work->view()->verticalHeader()->hide();
     rv->addWidget(DBGrid_Work, 1);

@@ -151,6 +151,7 @@ void DataSet::load(Database &db)
     emit aboutToReset();
     m_fields = std::move(fields);
     m_fieldIndex.clear();
+    m_asked.clear();
     for (int i = int(m_fields.size()) - 1; i >= 0; --i)
         m_fieldIndex.insert(m_fields[size_t(i)].name.toLower(), i);
     m_rows = std::move(rows);
@@ -219,6 +220,7 @@ void DataSet::close()
     m_view.clear();
     m_fields.clear();
     m_fieldIndex.clear();
+    m_asked.clear();
     m_editBuffer.clear();
     m_cursor = -1;
     m_bof = m_eof = true;
@@ -236,7 +238,13 @@ void DataSet::setUpdateTable(const QString &table, const QStringList &keyFields)
 
 int DataSet::fieldIndex(const QString &name) const
 {
-    return m_fieldIndex.value(name.toLower(), -1);
+    // the code asks for the same names in the same spelling over and over
+    const auto known = m_asked.constFind(name);
+    if (known != m_asked.constEnd())
+        return known.value();
+    const int i = m_fieldIndex.value(name.toLower(), -1);
+    m_asked.insert(name, i);
+    return i;
 }
 
 QStringList DataSet::fieldNames() const
@@ -261,6 +269,7 @@ void DataSet::addField(const QString &name, QMetaType::Type type)
     emit aboutToReset();
     m_fields.push_back({name, type});
     m_fieldIndex.insert(name.toLower(), int(m_fields.size()) - 1);
+    m_asked.clear();
     for (Row &r : m_rows) {
         r.values.emplace_back();
         if (!r.original.empty())

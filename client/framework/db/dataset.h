@@ -161,6 +161,7 @@ private:
     QStringList m_keys;
     std::vector<FieldDef> m_fields;
     QHash<QString, int> m_fieldIndex;   // lower-case name → index
+    mutable QHash<QString, int> m_asked;   // name as asked → index, -1 none
     std::vector<Row> m_rows;
     std::vector<int> m_view;            // visible rows, in order
     std::vector<FieldDef> m_extraFields;  // client-only fields, kept across reloads

@@ -1,4 +1,5 @@
 #include "dbforms.h"
+#include "dbgrid.h"
 #include "rights.h"
 #include "showform.h"
 #include "dm.h"
@@ -13,8 +14,13 @@
 #include <QApplication>
 #include <QFile>
 #include <QFormLayout>
+#include <QHeaderView>
+#include <QScreen>
+#include <QScrollBar>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
+#include <QStandardItemModel>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -606,6 +612,138 @@ private slots:
         ds.remove();
         QTRY_COMPARE(sum->text(), QStringLiteral("50.00"));
         QCOMPARE(f.DBGridH->sumText(QStringLiteral("Qty")), QStringLiteral("50.00"));
+    }
+
+    // Rows added one at a time, each shown before the next: the screen shows
+    // what a fresh painting of the grid shows, and the row added is the
+    // view's current row and in view, at once or, following later, once the
+    // window gets to it.
+    void addedRowsArePaintedWhole_data()
+    {
+        QTest::addColumn<int>("stored");   // rows before
+        QTest::addColumn<int>("at");       // inserted at that row; -1 appended
+        QTest::addColumn<bool>("later");
+        for (bool later : {false, true}) {
+            const char *how = later ? ", followed later" : "";
+            QTest::addRow("appended to a few%s", how) << 2 << -1 << later;
+            QTest::addRow("appended past the view%s", how) << 40 << -1 << later;
+            QTest::addRow("inserted among the rows in view%s", how) << 40 << 37 << later;
+            QTest::addRow("inserted above the rows in view%s", how) << 40 << 0 << later;
+        }
+    }
+    void addedRowsArePaintedWhole()
+    {
+        QFETCH(int, stored);
+        QFETCH(int, at);
+        QFETCH(bool, later);
+        test::RecordingSink sink;
+        for (int i = 0; i < stored; ++i)
+            db().exec(QStringLiteral("INSERT INTO TTestItem VALUES (?, ?, ?)"),
+                      {QStringLiteral("A%1").arg(i, 3, 10, QLatin1Char('0')), QStringLiteral("旧%1").arg(i), i});
+        TTestItemListForm f;
+        f.resize(420, 320);
+        f.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&f));
+        f.DBGridH->setFollowLater(later);
+        db::DataSet &ds = *f.ClientDataSetH;
+        QTableView *grid = f.DBGridH->view();
+        ds.last();
+        QApplication::processEvents();
+        auto addedInView = [&](const QString &code) {
+            const QModelIndex current = grid->currentIndex();
+            return current.row() == ds.recNo() && current.data().toString() == code
+                   && grid->viewport()->rect().contains(grid->visualRect(current));
+        };
+        for (int i = 0; i < 6; ++i) {
+            const QString code = QStringLiteral("N%1").arg(i);
+            if (at < 0) {
+                ds.appendRecord({{QStringLiteral("ItemCode"), code}, {QStringLiteral("ItemName"), QStringLiteral("新%1").arg(i)}});
+            } else {
+                ds.moveTo(at);
+                ds.insert();
+                ds.setValue(QStringLiteral("ItemCode"), code);
+                ds.post();
+            }
+            if (!later)
+                QVERIFY(addedInView(code));
+            QApplication::processEvents();
+            QVERIFY(addedInView(code));
+            const QRect area(f.DBGridH->mapTo(&f, QPoint()), f.DBGridH->size());
+            const QImage shown = f.screen()->grabWindow(f.winId()).toImage().copy(area).convertToFormat(QImage::Format_RGB32);
+            const QImage fresh = f.grab().toImage().copy(area).convertToFormat(QImage::Format_RGB32);
+            QVERIFY2(shown == fresh, qPrintable(QStringLiteral("row %1 added").arg(i + 1)));
+        }
+        // a click on another row still moves the cursor there
+        const QModelIndex first = f.DataSourceH->index(0, 1);
+        grid->scrollTo(first);
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(first).center());
+        QApplication::processEvents();
+        QCOMPARE(ds.recNo(), 0);
+        QCOMPARE(grid->currentIndex().row(), 0);
+    }
+
+    // A cell painted from its kept text looks as the usual painting of it.
+    void cellsPaintedAsUsual_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("align");
+        QTest::addColumn<bool>("selected");
+        QTest::addColumn<int>("width");
+        const int left = int(Qt::AlignLeft | Qt::AlignVCenter), right = int(Qt::AlignRight | Qt::AlignVCenter);
+        QTest::newRow("code") << QStringLiteral("000000101") << left << false << 90;
+        QTest::newRow("amount") << QStringLiteral("1,234.50") << right << false << 90;
+        QTest::newRow("selected") << QStringLiteral("SC1") << left << true << 90;
+        QTest::newRow("chinese") << QStringLiteral("红色衬衫") << left << false << 90;
+        QTest::newRow("centred") << QStringLiteral("12") << int(Qt::AlignCenter) << true << 90;
+        QTest::newRow("too long") << QStringLiteral("一件很长很长的名称的衬衫") << left << false << 40;
+        QTest::newRow("empty") << QString() << left << true << 90;
+    }
+    void cellsPaintedAsUsual()
+    {
+        QFETCH(QString, text);
+        QFETCH(int, align);
+        QFETCH(bool, selected);
+        QFETCH(int, width);
+        QStandardItemModel model(1, 1);
+        const QModelIndex cell = model.index(0, 0);
+        model.setData(cell, text);
+        model.setData(cell, align, Qt::TextAlignmentRole);
+        QTableView view;
+        view.setModel(&model);
+        view.show();
+        QStyleOptionViewItem opt;
+        opt.initFrom(view.viewport());
+        opt.widget = &view;
+        opt.rect = QRect(0, 0, width, 24);
+        opt.features = QStyleOptionViewItem::WrapText;
+        opt.showDecorationSelected = true;
+        if (selected)
+            opt.state |= QStyle::State_Selected;
+        NumberDelegate delegate;
+        auto paint = [&](bool kept) {
+            QImage image(width, 24, QImage::Format_RGB32);
+            image.fill(Qt::white);
+            QPainter p(&image);
+            if (kept)
+                delegate.paint(&p, opt, cell);
+            else
+                delegate.QStyledItemDelegate::paint(&p, opt, cell);
+            return image;
+        };
+        const QImage usual = paint(false);
+        QCOMPARE(paint(true), usual);
+        QCOMPARE(paint(true), usual);   // the second time from the kept text
+    }
+
+    // The header keeps its height until its captions change.
+    void headerFollowsItsCaptions()
+    {
+        TTestItemListForm f;
+        f.show();
+        QHeaderView *header = f.DBGridH->view()->horizontalHeader();
+        const int oneLine = header->sizeHint().height();
+        f.DataSourceH->setCaption(1, QStringLiteral("名称\n（全称）"));
+        QVERIFY(header->sizeHint().height() > oneLine);
     }
 
     void exports_data()

@@ -425,6 +425,26 @@ private slots:
         QCOMPARE(ds.fieldNames().count(QStringLiteral("Selected")), 1);
     }
 
+    // A field is found by name in any letter case, also after the same name
+    // was asked while the field was missing: reopened on other columns,
+    // closed, or a client field added.
+    void fieldFoundAfterTheColumnsChange()
+    {
+        DataSet ds;
+        ds.open(db(), QStringLiteral("SELECT ItemCode FROM TTestItem"));
+        QCOMPARE(ds.fieldIndex(QStringLiteral("ItemName")), -1);
+        QCOMPARE(ds.fieldIndex(QStringLiteral("Selected")), -1);
+        ds.open(db(), QStringLiteral("SELECT ItemCode, ItemName FROM TTestItem"));
+        QCOMPARE(ds.fieldIndex(QStringLiteral("ItemName")), 1);
+        QCOMPARE(ds.fieldIndex(QStringLiteral("ITEMNAME")), 1);
+        ds.addField(QStringLiteral("Selected"), QMetaType::Int);
+        QCOMPARE(ds.fieldIndex(QStringLiteral("Selected")), 2);
+        ds.open(db(), QStringLiteral("SELECT ItemName, ItemCode FROM TTestItem"));
+        QCOMPARE(ds.fieldIndex(QStringLiteral("ItemName")), 0);
+        ds.close();
+        QCOMPARE(ds.fieldIndex(QStringLiteral("ItemName")), -1);
+    }
+
     // Reopened on a query that lacks the filtered column: refused, and the
     // data set stays as it was, readable and on its own query.
     void failedReopenLeavesTheDataSetAsItWas()
