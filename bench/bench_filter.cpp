@@ -1,45 +1,85 @@
 // The client filter over 100,000 rows against the same test written by hand.
+// On a generated factory the rows are 100,000 of its piece-work rows, the
+// test a quantity, a date and a part of the employee code.
 #include "benchutil.h"
 #include "dataset.h"
 #include "values.h"
 
 #include <QCoreApplication>
 #include <QDate>
+#include <algorithm>
+#include <cmath>
 
 using namespace qorvan;
+
+namespace {
+
+// What the filter tests, by field: a number at least, a date from, a text with.
+struct Test {
+    QString qty, date, text;
+    double atLeast;
+    QDate from;
+};
+
+} // namespace
 
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     if (!bench::databaseReachable())
         return 1;
-    test::TestDb t;
+    bench::BenchDb t(true);
     db::Database &db = t.db();
-    const int n = 100000;
-    bench::makeBenchTable(db, n);
     db::DataSet ds;
-    ds.open(db, QStringLiteral("SELECT * FROM TBench"));
-    const int qty = ds.fieldIndex(QStringLiteral("Qty"));
-    const int date = ds.fieldIndex(QStringLiteral("BillDate"));
-    const int name = ds.fieldIndex(QStringLiteral("Name"));
+    Test test{QStringLiteral("Qty"), QStringLiteral("BillDate"), QStringLiteral("Name"), 50, QDate(2026, 3, 1)};
+    if (bench::onFactory()) {
+        const QVariant last = db.scalar(QStringLiteral("SELECT ItemCode FROM TMfrPieceWork ORDER BY ItemCode LIMIT 1 OFFSET 99999"));
+        ds.open(db, QStringLiteral("SELECT * FROM TMfrPieceWork WHERE ItemCode <= ?"),
+                {last.isNull() ? db.scalar(QStringLiteral("SELECT MAX(ItemCode) FROM TMfrPieceWork")) : last});
+        test = {QStringLiteral("ReceiveQty"), QStringLiteral("RegisterDate"), QStringLiteral("EmployeeCode"), 0, {}};
+        // thresholds from the rows themselves, so that each test keeps part of them
+        double qtySum = 0;
+        QDate first, latest;
+        const int qty = ds.fieldIndex(test.qty), date = ds.fieldIndex(test.date);
+        for (int r = 0; r < ds.rowCount(); ++r) {
+            qtySum += ds.valueAt(r, qty).toDouble();
+            const QDate d = ds.valueAt(r, date).toDate();
+            first = first.isValid() ? std::min(first, d) : d;
+            latest = std::max(latest, d);
+        }
+        test.atLeast = std::floor(qtySum / std::max(1, ds.rowCount()));
+        test.from = first.addDays(first.daysTo(latest) / 3);
+    } else {
+        bench::makeBenchTable(db, 100000);
+        ds.open(db, QStringLiteral("SELECT * FROM TBench"));
+    }
+    const int n = ds.rowCount();
+    const int qty = ds.fieldIndex(test.qty);
+    const int date = ds.fieldIndex(test.date);
+    const int name = ds.fieldIndex(test.text);
 
     int bareCount = 0;
-    const QDate from(2026, 3, 1);
     const double bare = bench::bestMs(3, [&] {
         bareCount = 0;
         for (int r = 0; r < ds.rowCount(); ++r) {
             const double q = ds.valueAt(r, qty).toDouble();
             const QDate d = ds.valueAt(r, date).toDate();
-            if (q >= 50 && d >= from && ds.valueAt(r, name).toString().contains(QLatin1Char('7')))
+            if (q >= test.atLeast && d >= test.from && ds.valueAt(r, name).toString().contains(QLatin1Char('7')))
                 ++bareCount;
         }
     });
+    const QString filter = QStringLiteral("%1 >= %2 And %3 >= '%4' And %5 Like '%7%'")
+                               .arg(test.qty, QString::number(test.atLeast), test.date, test.from.toString(Qt::ISODate), test.text);
     int count = 0;
     const double ours = bench::bestMs(3, [&] {
-        ds.setFilter(QStringLiteral("Qty >= 50 And BillDate >= '2026-03-01' And Name Like '%7%'"));
+        ds.setFilter(filter);
         count = ds.rowCount();
         ds.setFilter(QString());
     });
+    if (count == 0) {
+        qWarning("the filter %s keeps no row", qPrintable(filter));
+        return 1;
+    }
     if (count != bareCount) {
         qWarning("filter found %d rows, the hand-written test %d", count, bareCount);
         return 1;

@@ -4,6 +4,7 @@
 
 #include <QCoreApplication>
 #include <QSqlQuery>
+#include <algorithm>
 
 using namespace qorvan;
 
@@ -15,14 +16,21 @@ int main(int argc, char **argv)
     bench::BenchDb t(true);
     db::Database &db = t.db();
     const int n = 3000;
+    // Every number leaves a dead row version. While another session holds a
+    // snapshot (an open transaction, an autovacuum ANALYZE of a large table
+    // on a factory) none is pruned and each upsert walks a longer chain: start
+    // from a clean table, and interleave the two sides so that such a spell
+    // falls on both alike instead of on whichever ran second.
+    if (!db.dialect().isSQLite())
+        db.exec(QStringLiteral("VACUUM TSysSerial"));
     db::nextSerial(db, QStringLiteral("Bare"));
     db::nextSerial(db, QStringLiteral("Ours"));
 
-    const double bare = bench::bestMs(3, [&] {
-        QSqlQuery q(db.sql());
-        q.prepare(QStringLiteral("INSERT INTO TSysSerial (SerialGroup, SerialValue) VALUES (?, ?)"
-                                 " ON CONFLICT (SerialGroup) DO UPDATE SET SerialValue = TSysSerial.SerialValue + excluded.SerialValue"
-                                 " RETURNING SerialValue"));
+    QSqlQuery q(db.sql());
+    q.prepare(QStringLiteral("INSERT INTO TSysSerial (SerialGroup, SerialValue) VALUES (?, ?)"
+                             " ON CONFLICT (SerialGroup) DO UPDATE SET SerialValue = TSysSerial.SerialValue + excluded.SerialValue"
+                             " RETURNING SerialValue"));
+    const auto bareBatch = [&] {
         for (int i = 0; i < n; ++i) {
             q.addBindValue(QStringLiteral("Bare"));
             q.addBindValue(1);
@@ -31,11 +39,20 @@ int main(int argc, char **argv)
             q.value(0);
             q.finish();
         }
-    });
-    const double ours = bench::bestMs(3, [&] {
+    };
+    const auto oursBatch = [&] {
         for (int i = 0; i < n; ++i)
             db::nextSerial(db, QStringLiteral("Ours"));
-    });
+    };
+    double bare = 1e300, ours = 1e300;
+    for (int round = 0; round < 6; ++round) {
+        // the side that goes first alternates too
+        if (round % 2 == 0)
+            bare = std::min(bare, bench::bestMs(1, bareBatch));
+        ours = std::min(ours, bench::bestMs(1, oursBatch));
+        if (round % 2 == 1)
+            bare = std::min(bare, bench::bestMs(1, bareBatch));
+    }
     bench::printRatio(QStringLiteral("%1 serial numbers").arg(n), ours, bare,
                       QStringLiteral("%1 numbers/s").arg(qRound(n / (ours / 1000.0))));
     const double block = bench::bestMs(3, [&] {

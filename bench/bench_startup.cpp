@@ -1,5 +1,9 @@
 // Start-up of the client up to its log-in dialog against a bare Qt program
-// that shows one dialog, both as whole processes.
+// that shows one dialog, both as whole processes. On a generated factory the
+// client opens the factory (its look-up tables behind the log-in); the list
+// of users gets the same 40 as the own fixture, added for the run. The
+// client stops at the log-in dialog: there is no unattended log-in to go
+// on to the main window with.
 #include "benchutil.h"
 #include "procedures.h"
 #include "schema.h"
@@ -14,6 +18,9 @@
 using namespace qorvan;
 
 namespace {
+
+// our users, so that they and any a broken run left are taken out
+const QString kMark = QStringLiteral("bench_startup");
 
 void runOnce(const QString &program, const QStringList &args, const QProcessEnvironment &env)
 {
@@ -31,14 +38,19 @@ int main(int argc, char **argv)
     QCoreApplication app(argc, argv);
     if (!bench::databaseReachable())
         return 1;
-    test::TestDb t;
+    bench::BenchDb t(true);
+    db::Database &db = t.db();
     // a believable set of users for the list
-    for (int i = 0; i < 40; ++i)
-        t.db().exec(QStringLiteral("INSERT INTO TSysUser (UserCode, UserName) VALUES (?, ?)"),
-                    {QStringLiteral("u%1").arg(i), QStringLiteral("用户%1").arg(i)});
+    db.exec(QStringLiteral("DELETE FROM TSysUser WHERE Remark = ?"), {kMark});
+    for (int i = 0; i < 40; ++i) {
+        const QString code = QStringLiteral("u%1").arg(i);
+        db.exec(QStringLiteral("INSERT INTO TSysUser (UserCode, UserName, Remark) SELECT ?, ?, ?"
+                               " WHERE NOT EXISTS (SELECT 1 FROM TSysUser WHERE UserCode = ?)"),
+                {code, QStringLiteral("用户%1").arg(i), kMark, code});
+    }
     QTemporaryDir dir;
     const QString udl = dir.filePath(QStringLiteral("Connection.udl"));
-    t.info().writeFile(udl);
+    db.info().writeFile(udl);
     const QString bin = QCoreApplication::applicationDirPath();
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
@@ -58,5 +70,6 @@ int main(int argc, char **argv)
                       ours[runs / 2], bare[runs / 2], QStringLiteral("goal at most 2"));
     bench::printRatio(QStringLiteral("the same, against a bare dialog that also opens the database"), ours[runs / 2],
                       bareConnected[runs / 2]);
+    db.exec(QStringLiteral("DELETE FROM TSysUser WHERE Remark = ?"), {kMark});
     return 0;
 }
