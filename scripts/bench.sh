@@ -60,6 +60,12 @@ factory_of() {
     echo "== generating the $engine factory (${gen_args[*]})" >&2
     PGPASSWORD=$QORVAN_TEST_PG_PASSWORD "$build/bin/qorvan-admin" generate "${target[@]}" \
       --password-file "$factory/admin-password" "${gen_args[@]}" | tee "$factory/$engine-generate.log" >&2
+    if [ "$engine" = postgresql ]; then
+      # vacuumed now, so the first benchmarks do not run beside the
+      # autovacuum of the freshly loaded tables
+      PGPASSWORD=$QORVAN_TEST_PG_PASSWORD "$pgbin/vacuumdb" -h "$QORVAN_TEST_PG_HOST" -p "$QORVAN_TEST_PG_PORT" \
+        -U "$QORVAN_TEST_PG_USER" --analyze --quiet "$name" >&2
+    fi
     stamp > "$factory/$engine.stamp"
   fi
   echo "$name"
