@@ -509,6 +509,12 @@ Formula Formula::parse(const QString &text, const QStringList &items)
 
 namespace {
 
+// Leaves read through value by their names; without one they read 0.
+auto byName(const std::function<double(const QString &)> &value)
+{
+    return [&value](const Formula::Node &n) { return value ? value(n.name) : 0.0; };
+}
+
 // The NULL rules of a finished evaluation: NULL stays NULL, an overflow is 0.
 std::optional<double> nullableResult(double r, QStringList *warnings)
 {
@@ -528,7 +534,7 @@ double Formula::evaluate(const std::function<double(const QString &)> &value, QS
 {
     if (!m_root)
         return 0.0;
-    const double r = m_root->eval([&](const Node &n) { return value ? value(n.name) : 0.0; }, warnings);
+    const double r = m_root->eval(byName(value), warnings);
     if (!std::isfinite(r)) {
         if (warnings)
             warnings->append(u8("公式的结果超出范围，结果按 0 计"));
@@ -542,7 +548,7 @@ std::optional<double> Formula::evaluateNullable(const std::function<double(const
 {
     if (!m_root)
         return std::nullopt;
-    return nullableResult(m_root->eval([&](const Node &n) { return value ? value(n.name) : 0.0; }, warnings), warnings);
+    return nullableResult(m_root->eval(byName(value), warnings), warnings);
 }
 
 void Formula::bindSlots(const std::function<int(const QString &name)> &slotOf)
