@@ -17,7 +17,8 @@ using namespace qorvan;
 namespace {
 
 const int kEmployees = 5000;
-const int kRows = 3000000;
+// registered rows; QORVAN_BENCH_ROWS sets fewer for a quick look or a profile
+const qint64 kRows = qEnvironmentVariableIsSet("QORVAN_BENCH_ROWS") ? qEnvironmentVariable("QORVAN_BENCH_ROWS").toLongLong() : 3000000;
 const QString kMonth = QStringLiteral("202612");
 
 QString code(int i)
@@ -47,7 +48,7 @@ void makeEmployees(db::Database &db)
     t.commit();
 }
 
-// 3 million tickets of December, spread over the employees and days.
+// kRows tickets of December, spread over the employees and days.
 void makeWork(db::Database &db)
 {
     const bool pg = db.engine() == db::Engine::PostgreSQL;

@@ -2,6 +2,7 @@
 
 #include <QLocale>
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <limits>
 #include <vector>
@@ -57,10 +58,14 @@ struct Formula::Node {
     double number = 0;
     QString name;
     int pos = 0;   // of the operator, for the warning of a division by zero
+    int slot = -1;  // of an item or column in a row, once bound
     std::vector<std::unique_ptr<Node>> kids;
 
     explicit Node(Kind k, int p) : kind(k), pos(p) {}
-    double eval(const std::function<double(const QString &)> &value, QStringList *warnings) const;
+    // leaf(node) gives an item's or column's value
+    template <class Leaf>
+    double eval(const Leaf &leaf, QStringList *warnings) const;
+    void bind(const std::function<int(const QString &)> &slotOf);
 };
 
 namespace {
@@ -84,21 +89,26 @@ double roundTo(double x, double digits)
     const double scaled = x * p;
     if (!std::isfinite(scaled) || std::abs(scaled) > 1e15)
         return x;
-    const double decimal = QString::number(scaled, 'g', 15).toDouble();
+    // the 15 significant digits of the text, without making a QString
+    char text[32];
+    const auto printed = std::to_chars(text, text + sizeof text, scaled, std::chars_format::general, 15);
+    double decimal = scaled;
+    std::from_chars(text, printed.ptr, decimal);
     return std::round(decimal) / p;
 }
 
 } // namespace
 
-double Formula::Node::eval(const std::function<double(const QString &)> &value, QStringList *warnings) const
+template <class Leaf>
+double Formula::Node::eval(const Leaf &leaf, QStringList *warnings) const
 {
-    auto arg = [&](size_t i) { return kids[i]->eval(value, warnings); };
+    auto arg = [&](size_t i) { return kids[i]->eval(leaf, warnings); };
     switch (kind) {
     case Number:
         return number;
     case Item:
     case Column:
-        return value ? value(name) : 0.0;
+        return leaf(*this);
     case Neg:
         return -arg(0);
     case Add:
@@ -161,6 +171,14 @@ double Formula::Node::eval(const std::function<double(const QString &)> &value, 
     }
     }
     return 0.0;
+}
+
+void Formula::Node::bind(const std::function<int(const QString &)> &slotOf)
+{
+    if (kind == Item || kind == Column)
+        slot = slotOf(name);
+    for (const auto &k : kids)
+        k->bind(slotOf);
 }
 
 namespace {
@@ -489,11 +507,34 @@ Formula Formula::parse(const QString &text, const QStringList &items)
     return f;
 }
 
+namespace {
+
+// Leaves read through value by their names; without one they read 0.
+auto byName(const std::function<double(const QString &)> &value)
+{
+    return [&value](const Formula::Node &n) { return value ? value(n.name) : 0.0; };
+}
+
+// The NULL rules of a finished evaluation: NULL stays NULL, an overflow is 0.
+std::optional<double> nullableResult(double r, QStringList *warnings)
+{
+    if (std::isnan(r))
+        return std::nullopt;
+    if (!std::isfinite(r)) {
+        if (warnings)
+            warnings->append(u8("公式的结果超出范围，结果按 0 计"));
+        return 0.0;
+    }
+    return r;
+}
+
+} // namespace
+
 double Formula::evaluate(const std::function<double(const QString &)> &value, QStringList *warnings) const
 {
     if (!m_root)
         return 0.0;
-    const double r = m_root->eval(value, warnings);
+    const double r = m_root->eval(byName(value), warnings);
     if (!std::isfinite(r)) {
         if (warnings)
             warnings->append(u8("公式的结果超出范围，结果按 0 计"));
@@ -507,15 +548,20 @@ std::optional<double> Formula::evaluateNullable(const std::function<double(const
 {
     if (!m_root)
         return std::nullopt;
-    const double r = m_root->eval(value, warnings);
-    if (std::isnan(r))
+    return nullableResult(m_root->eval(byName(value), warnings), warnings);
+}
+
+void Formula::bindSlots(const std::function<int(const QString &name)> &slotOf)
+{
+    if (m_root)
+        m_root->bind(slotOf);
+}
+
+std::optional<double> Formula::evaluateRow(const double *row, QStringList *warnings) const
+{
+    if (!m_root)
         return std::nullopt;
-    if (!std::isfinite(r)) {
-        if (warnings)
-            warnings->append(u8("公式的结果超出范围，结果按 0 计"));
-        return 0.0;
-    }
-    return r;
+    return nullableResult(m_root->eval([row](const Node &n) { return n.slot < 0 ? kNull : row[n.slot]; }, warnings), warnings);
 }
 
 QString explainFormula(const QString &text, const QHash<QString, QString> &itemNames)

@@ -72,6 +72,12 @@ public:
     std::optional<double> evaluateNullable(const std::function<double(const QString &name)> &value,
                                            QStringList *warnings = nullptr) const;
 
+    // For one formula over many rows: names are looked up once here, slotOf
+    // giving each its place in a row of values (-1: always NULL), and
+    // evaluateRow then reads a row by those places, with the NULL rules above.
+    void bindSlots(const std::function<int(const QString &name)> &slotOf);
+    std::optional<double> evaluateRow(const double *row, QStringList *warnings = nullptr) const;
+
 private:
     std::unique_ptr<Node> m_root;
     QStringList m_items;

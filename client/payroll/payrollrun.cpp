@@ -13,6 +13,7 @@
 #include <QMap>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <optional>
@@ -67,11 +68,6 @@ QList<Item> loadItems(db::Database &db)
     }
     return items;
 }
-
-struct Row {
-    QString itemCode;   // empty: a new row
-    double f[kItems];
-};
 
 double number(const QVariant &v)
 {
@@ -191,8 +187,12 @@ PayrollResult computePayroll(db::Database &db, const PayrollRun &run)
     QStringList select{QStringLiteral("E.EmployeeCode")};
     for (const QString &c : columns)
         select << QStringLiteral("E.") + c;
+    // one row of values per employee, in code order: items F01 … F50 in
+    // slots 0 … 49, the employee columns after them
+    const int width = kItems + int(columns.size());
     QStringList codes;
-    QHash<QString, QVector<double>> employeeValues;
+    QHash<QString, int> rowOf;
+    std::vector<double> values;
     {
         db::Query q(db);
         q.exec(QStringLiteral("SELECT ") + select.join(QStringLiteral(", ")) + QStringLiteral(" FROM ") + E
@@ -200,54 +200,62 @@ PayrollResult computePayroll(db::Database &db, const PayrollRun &run)
                binds);
         while (q.next()) {
             const QString code = q.value(0).toString();
-            QVector<double> v;
-            for (int i = 0; i < columns.size(); ++i)
-                v << number(q.value(i + 1));
+            rowOf.insert(code, int(codes.size()));
             codes << code;
-            employeeValues.insert(code, v);
+            values.resize(values.size() + size_t(width), kNull);
+            double *v = values.data() + values.size() - size_t(width);
+            for (int i = 0; i < columns.size(); ++i)
+                v[kItems + i] = number(q.value(i + 1));
         }
     }
-    res.employees = int(codes.size());
+    auto rowValues = [&](int row) { return values.data() + size_t(row) * size_t(width); };
+    const int n = int(codes.size());
+    auto setColumn = [&](int slot, double value) {
+        for (int row = 0; row < n; ++row)
+            rowValues(row)[slot] = value;
+    };
+    // rows whose first column is not a selected employee are passed over
+    auto readByEmployee = [&](const QString &sql, const QVariantList &binds, const std::function<void(db::Query &, int row)> &take) {
+        db::Query q(db);
+        q.exec(sql, binds);
+        while (q.next()) {
+            const int row = rowOf.value(q.value(0).toString(), -1);
+            if (row >= 0)
+                take(q, row);
+        }
+    };
+    res.employees = n;
     const int steps = int(codes.size() + formulas.size()) + 3;
     int step = 0;
     auto advance = [&] { return !run.progress || run.progress(++step, steps); };
 
     // the month's rows of these employees: typed items are kept
-    QHash<QString, Row> rows;
+    QStringList rowCodes(n);   // the stored row's ItemCode; empty: a new row
     {
         QStringList f;
         for (int i = 1; i <= kItems; ++i)
             f << QStringLiteral("F%1").arg(i, 2, 10, QLatin1Char('0'));
-        db::Query q(db);
-        q.exec(QStringLiteral("SELECT EmployeeCode, ItemCode, ") + f.join(QStringLiteral(", ")) + QStringLiteral(" FROM ") + P
-                   + QStringLiteral(" WHERE YearMonth = ?"),
-               {run.month});
-        while (q.next()) {
-            const QString code = q.value(0).toString();
-            if (!employeeValues.contains(code))
-                continue;
-            Row r;
-            r.itemCode = q.value(1).toString();
-            for (int i = 0; i < kItems; ++i)
-                r.f[i] = number(q.value(i + 2));
-            rows.insert(code, r);
-        }
+        readByEmployee(QStringLiteral("SELECT EmployeeCode, ItemCode, ") + f.join(QStringLiteral(", ")) + QStringLiteral(" FROM ") + P
+                           + QStringLiteral(" WHERE YearMonth = ?"),
+                       {run.month}, [&](db::Query &q, int row) {
+                           rowCodes[row] = q.value(1).toString();
+                           double *v = rowValues(row);
+                           for (int i = 0; i < kItems; ++i)
+                               v[i] = number(q.value(i + 2));
+                       });
     }
-    for (const QString &code : codes)
-        if (!rows.contains(code)) {
-            Row r;
-            for (int i = 0; i < kItems; ++i)
-                r.f[i] = kNull;
+    for (int row = 0; row < n; ++row)
+        if (rowCodes[row].isEmpty()) {
+            double *v = rowValues(row);
             for (const Item &it : items)
                 if (it.used && it.type == QLatin1String("0"))
-                    r.f[it.index] = it.defaultValue;   // a new row starts with the typed items' defaults
-            rows.insert(code, r);
+                    v[it.index] = it.defaultValue;   // a new row starts with the typed items' defaults
             ++res.appended;
         }
     if (!advance())
         return res.stopped = true, res;
 
-    // data sources: one GROUP BY per table and field
+    // data sources: one GROUP BY per table, summing every field its items take
     QHash<QString, QPair<QString, QString>> sources;   // code → table, field
     {
         db::Query q(db);
@@ -264,7 +272,12 @@ PayrollResult computePayroll(db::Database &db, const PayrollRun &run)
                         return {s.table, f};   // spelled as the live schema has them
         return {};
     };
-    QHash<QString, QHash<QString, double>> sums;   // "table.field" → employee → sum
+    struct SourceRead {
+        QString table;
+        QStringList fields;
+        QList<QList<int>> itemSlots;   // per field, the items that take it
+    };
+    QList<SourceRead> reads;
     for (const Item &it : items) {
         if (!it.used || it.type != QLatin1String("1"))
             continue;
@@ -273,29 +286,42 @@ PayrollResult computePayroll(db::Database &db, const PayrollRun &run)
             src == sources.constEnd() ? QPair<QString, QString>() : allowedName(src->first, src->second);
         if (name.first.isEmpty()) {
             // never last run's figure: the column is emptied
-            for (Row &r : rows)
-                r.f[it.index] = kNull;
+            setColumn(it.index, kNull);
             res.log << it.name + u8("取数失败！")
                     << (src == sources.constEnd() ? u8("数据源“%1”不存在").arg(it.dataSource)
                                                   : u8("“%1.%2”不是可汇总的数据源").arg(src->first, src->second))
                     << QString();
             continue;
         }
-        const QString key = name.first + QLatin1Char('.') + name.second;
-        if (!sums.contains(key)) {
-            QHash<QString, double> &s = sums[key];
-            db::Query q(db);
-            q.exec(QStringLiteral("SELECT EmployeeCode, SUM(") + name.second + QStringLiteral(") FROM ") + name.first
-                       + QStringLiteral(" WHERE YearMonth = ? GROUP BY EmployeeCode"),
-                   {run.month});
-            while (q.next())
-                s.insert(q.value(0).toString(), number(q.value(1)));
+        // no rows: 0; rows of NULL: NULL
+        setColumn(it.index, 0.0);
+        auto read = std::find_if(reads.begin(), reads.end(), [&](const SourceRead &r) { return r.table == name.first; });
+        if (read == reads.end())
+            read = reads.insert(reads.end(), SourceRead{name.first, {}, {}});
+        const qsizetype field = read->fields.indexOf(name.second);
+        if (field < 0) {
+            read->fields << name.second;
+            read->itemSlots << QList<int>{it.index};
+        } else {
+            read->itemSlots[field] << it.index;
         }
-        const QHash<QString, double> &s = sums[key];
-        for (auto r = rows.begin(); r != rows.end(); ++r)
-            r->f[it.index] = s.value(r.key(), 0.0);   // no rows: 0; rows of NULL: NULL
     }
-    for (int i = 0; i < codes.size(); ++i)
+    for (const SourceRead &read : std::as_const(reads)) {
+        QStringList sumsOf;
+        for (const QString &f : read.fields)
+            sumsOf << QStringLiteral("SUM(") + f + QLatin1Char(')');
+        readByEmployee(QStringLiteral("SELECT EmployeeCode, ") + sumsOf.join(QStringLiteral(", ")) + QStringLiteral(" FROM ")
+                           + read.table + QStringLiteral(" WHERE YearMonth = ? GROUP BY EmployeeCode"),
+                       {run.month}, [&](db::Query &q, int row) {
+                           double *v = rowValues(row);
+                           for (int f = 0; f < read.fields.size(); ++f) {
+                               const double sum = number(q.value(f + 1));
+                               for (int slot : read.itemSlots[f])
+                                   v[slot] = sum;
+                           }
+                       });
+    }
+    for (int i = 0; i < n; ++i)
         if (!advance())
             return res.stopped = true, res;
 
@@ -308,53 +334,41 @@ PayrollResult computePayroll(db::Database &db, const PayrollRun &run)
         QStringList f;
         for (const Item *it : baseItems)
             f << it->code;
-        QHash<QString, QVector<double>> base;
-        db::Query q(db);
-        q.exec(QStringLiteral("SELECT EmployeeCode, ") + f.join(QStringLiteral(", ")) + QStringLiteral(" FROM TPrBaseSalary"));
-        while (q.next()) {
-            QVector<double> v;
-            for (int i = 0; i < baseItems.size(); ++i)
-                v << number(q.value(i + 1));
-            base.insert(q.value(0).toString(), v);
-        }
-        for (auto r = rows.begin(); r != rows.end(); ++r) {
-            const auto b = base.constFind(r.key());
-            for (int i = 0; i < baseItems.size(); ++i)
-                r->f[baseItems[i]->index] = b == base.constEnd() ? kNull : b.value()[i];
-        }
+        for (const Item *it : baseItems)
+            setColumn(it->index, kNull);   // no base row: NULL
+        readByEmployee(QStringLiteral("SELECT EmployeeCode, ") + f.join(QStringLiteral(", ")) + QStringLiteral(" FROM TPrBaseSalary"), {},
+                       [&](db::Query &q, int row) {
+                           double *v = rowValues(row);
+                           for (int i = 0; i < baseItems.size(); ++i)
+                               v[baseItems[i]->index] = number(q.value(i + 1));
+                       });
     }
     if (!advance())
         return res.stopped = true, res;
 
-    // formulas, in CountGrade order, ties by item code
+    // formulas, in CountGrade order, ties by item code; names are looked up
+    // once per formula, not once per employee
     QHash<QString, int> slotOf;
     for (int i = 0; i < kItems; ++i)
         slotOf.insert(QStringLiteral("F%1").arg(i + 1, 2, 10, QLatin1Char('0')), i);
     for (int i = 0; i < columns.size(); ++i)
         slotOf.insert(columns[i], kItems + i);
     res.log << QString(86, QLatin1Char('-'));
-    for (const Compiled &c : formulas) {
+    for (Compiled &c : formulas) {
         const int idx = c.item->index;
         if (!c.formula) {
-            for (Row &r : rows)
-                r.f[idx] = kNull;
+            setColumn(idx, kNull);
             res.log << c.item->name + u8("运算失败！") << c.error << QString();
         } else {
-            QStringList warnings;
-            for (auto r = rows.begin(); r != rows.end(); ++r) {
-                const QVector<double> &ev = employeeValues[r.key()];
-                const double *f = r->f;
-                QStringList w;
-                const std::optional<double> v = c.formula->evaluateNullable(
-                    [&](const QString &name) {
-                        // items are slots 0 … 49, employee columns follow
-                        const int slot = slotOf.value(name, -1);
-                        return slot < 0 ? kNull : slot < kItems ? f[slot] : ev[slot - kItems];
-                    },
-                    &w);
-                r->f[idx] = v ? *v : kNull;
+            c.formula->bindSlots([&](const QString &name) { return slotOf.value(name, -1); });
+            QStringList warnings, w;
+            for (int row = 0; row < n; ++row) {
+                double *v = rowValues(row);
+                const std::optional<double> r = c.formula->evaluateRow(v, &w);
+                v[idx] = r ? *r : kNull;
                 for (const QString &line : std::as_const(w))
-                    warnings << u8("工号 %1：%2").arg(r.key(), line);
+                    warnings << u8("工号 %1：%2").arg(codes[row], line);
+                w.clear();
             }
             res.log << c.item->name + u8("运算完成！") << warnings << QString();
         }
@@ -379,20 +393,20 @@ PayrollResult computePayroll(db::Database &db, const PayrollRun &run)
     for (auto [q, sql] : {std::pair{&ins, insert}, std::pair{&upd, update}})
         if (!q->prepare(sql))
             throw db::driverError(q->lastError(), db.engine(), sql);
-    for (const QString &code : codes) {
-        const Row &r = rows[code];
-        const bool isNew = r.itemCode.isEmpty();
+    for (int row = 0; row < n; ++row) {
+        const bool isNew = rowCodes[row].isEmpty();
         QSqlQuery &q = isNew ? ins : upd;
         int k = 0;
         if (isNew) {
             q.bindValue(k++, QString::number(next++));
-            q.bindValue(k++, code);
+            q.bindValue(k++, codes[row]);
             q.bindValue(k++, run.month);
         }
+        const double *v = rowValues(row);
         for (int i = 0; i < kItems; ++i)
-            q.bindValue(k++, stored(r.f[i]));
+            q.bindValue(k++, stored(v[i]));
         if (!isNew)
-            q.bindValue(k++, r.itemCode);
+            q.bindValue(k++, rowCodes[row]);
         if (!q.exec())
             throw db::driverError(q.lastError(), db.engine(), isNew ? insert : update);
     }

@@ -15,6 +15,19 @@ double sample(const QString &name)
     return v.value(name, 0.0);
 }
 
+// The same formula evaluated over a row: every name it reads gets a slot
+// holding value(name), except those in unbound, which read as NULL.
+std::optional<double> overRow(Formula &f, const std::function<double(const QString &)> &value, QStringList *warnings,
+                              const QStringList &unbound = {})
+{
+    const QStringList names = f.items() + f.columns();
+    std::vector<double> row(size_t(names.size()) + 1, -1e9);   // one slot more that nothing may read
+    for (int i = 0; i < names.size(); ++i)
+        row[size_t(i) + 1] = value(names[i]);
+    f.bindSlots([&](const QString &name) { return unbound.contains(name) ? -1 : int(names.indexOf(name)) + 1; });
+    return f.evaluateRow(row.data(), warnings);
+}
+
 } // namespace
 
 class TestFormula : public QObject {
@@ -59,6 +72,9 @@ void TestFormula::evaluates_data()
     QTest::newRow("round half away from zero") << "ROUND(2.675, 2)" << 2.68;
     QTest::newRow("round negative half") << "ROUND(-2.5)" << -3.0;
     QTest::newRow("round to tens") << "ROUND(1234, -1)" << 1230.0;
+    QTest::newRow("round what prints as a half") << "ROUND(1.005, 2)" << 1.01;
+    QTest::newRow("round a negative that prints as a half") << "ROUND(-1.005, 2)" << -1.01;
+    QTest::newRow("round a large amount") << "ROUND(123456789.125, 2)" << 123456789.13;
     QTest::newRow("abs") << "ABS(F05)" << 3.0;
     QTest::newRow("min of three") << "MIN(F01, F02, F10)" << 7.0;
     QTest::newRow("max of two") << "MAX(F05, 0)" << 0.0;
@@ -87,10 +103,13 @@ void TestFormula::evaluates()
 {
     QFETCH(QString, text);
     QFETCH(double, expected);
-    const Formula f = Formula::parse(text);
+    Formula f = Formula::parse(text);
     QStringList warnings;
     const double got = f.evaluate(sample, &warnings);
     QVERIFY2(std::abs(got - expected) < 1e-9, qPrintable(QString::number(got, 'g', 17)));
+    QVERIFY(warnings.isEmpty());
+    const std::optional<double> row = overRow(f, sample, &warnings);
+    QVERIFY2(row && std::abs(*row - expected) < 1e-9, qPrintable(row ? QString::number(*row, 'g', 17) : QStringLiteral("NULL")));
     QVERIFY(warnings.isEmpty());
 }
 
@@ -160,11 +179,14 @@ void TestFormula::divisionByZeroGivesZeroWithWarning()
     QFETCH(QString, text);
     QFETCH(double, expected);
     QFETCH(int, warnings);
-    QStringList got;
-    QCOMPARE(Formula::parse(text).evaluate(sample, &got), expected);
+    QStringList got, overARow;
+    Formula f = Formula::parse(text);
+    QCOMPARE(f.evaluate(sample, &got), expected);
     QCOMPARE(got.size(), warnings);
     for (const QString &w : got)
         QVERIFY2(w.contains(QStringLiteral("除数为零")), qPrintable(w));
+    QCOMPARE(overRow(f, sample, &overARow), std::optional<double>(expected));
+    QCOMPARE(overARow, got);
 }
 
 void TestFormula::nestingHasALimit()
@@ -296,14 +318,18 @@ void TestFormula::nullFollowsSql()
 {
     QFETCH(QString, text);
     QFETCH(QString, expected);
-    const Formula f = Formula::parse(text);
+    Formula f = Formula::parse(text);
+    const auto value = [](const QString &name) { return name == QLatin1String("F09") ? std::nan("") : 2.0; };
     QStringList warnings;
-    const std::optional<double> got = f.evaluateNullable(
-        [](const QString &name) { return name == QLatin1String("F09") ? std::nan("") : 2.0; }, &warnings);
-    if (expected == QLatin1String("NULL"))
-        QVERIFY2(!got, qPrintable(QString::number(got.value_or(0))));
-    else
-        QVERIFY2(got && *got == expected.toDouble(), qPrintable(got ? QString::number(*got) : QStringLiteral("NULL")));
+    // F09 NULL by its value, over a row by its value, and over a row unbound
+    const std::optional<double> results[] = {f.evaluateNullable(value, &warnings), overRow(f, value, &warnings),
+                                             overRow(f, [](const QString &) { return 2.0; }, &warnings, {QStringLiteral("F09")})};
+    for (const std::optional<double> &got : results) {
+        if (expected == QLatin1String("NULL"))
+            QVERIFY2(!got, qPrintable(QString::number(got.value_or(0))));
+        else
+            QVERIFY2(got && *got == expected.toDouble(), qPrintable(got ? QString::number(*got) : QStringLiteral("NULL")));
+    }
     QVERIFY(warnings.isEmpty());
 }
 QTEST_GUILESS_MAIN(TestFormula)

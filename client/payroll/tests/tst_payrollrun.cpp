@@ -43,6 +43,8 @@ private slots:
     void payrollWorkedByHand();
     void selectionBindsCodesWithQuotes_data();
     void selectionBindsCodesWithQuotes();
+    void itemsShareSourcesAndTables_data();
+    void itemsShareSourcesAndTables();
     void leaversGetBaseAndFormulas();
     void failingItemsAreEmptiedNotKept();
     void stoppedRunKeepsNothing();
@@ -360,6 +362,42 @@ void TestPayrollRun::selectionBindsCodesWithQuotes()
         got << q.value(0).toString();
     QCOMPARE(got, computed);
     QCOMPARE(fx.rows("TPrPayroll"), int(computed.size()));
+}
+
+// Several items on one table's fields, two of them on the same field, and an
+// item read by a formula.
+void TestPayrollRun::itemsShareSourcesAndTables_data()
+{
+    QTest::addColumn<QString>("code");
+    QTest::addColumn<QList<double>>("f");   // F04, F11 (as F04), F12 (Saturday), F13 (as F02), F14 = F11 + F12
+    QTest::newRow("piece work on a weekday and a Saturday") << "A02" << QList<double>{6400.5, 6400.5, 2400.5, 25, 8801};
+    QTest::newRow("piece work on weekdays only") << "A03" << QList<double>{9000, 9000, 0, 0, 9000};
+    QTest::newRow("no piece work rows") << "A01" << QList<double>{0, 0, 0, 26, 0};
+    QTest::newRow("no rows in either table") << "B\"05" << QList<double>{0, 0, 0, 0, 0};
+}
+
+void TestPayrollRun::itemsShareSourcesAndTables()
+{
+    QFETCH(QString, code);
+    QFETCH(QList<double>, f);
+    payrollFixture();
+    auto &db = fx.db();
+    db.exec(QStringLiteral("INSERT INTO TPrDataSource (ItemCode, ItemName, TableName, FieldName) VALUES"
+                           " ('DS06', 'saturday', 'TPrMfrDataSum', 'SaturdayAmount')"));
+    db.exec(QStringLiteral("UPDATE TPrItem SET Used = 1, ItemType = '1', DataSourceCode = ? WHERE ItemCode = ?"), {"DS05", "F11"});
+    db.exec(QStringLiteral("UPDATE TPrItem SET Used = 1, ItemType = '1', DataSourceCode = ? WHERE ItemCode = ?"), {"DS06", "F12"});
+    db.exec(QStringLiteral("UPDATE TPrItem SET Used = 1, ItemType = '1', DataSourceCode = ? WHERE ItemCode = ?"), {"DS01", "F13"});
+    db.exec(QStringLiteral("UPDATE TPrItem SET Used = 1, ItemType = '2', CountGrade = 5, Expression = ? WHERE ItemCode = ?"),
+            {"F11 + F12", "F14"});
+    PayrollRun run;
+    run.month = kMonth;
+    run.selection.all = true;
+    computePayroll(db, run);
+    const QStringList items{"F04", "F11", "F12", "F13", "F14"};
+    for (int i = 0; i < items.size(); ++i) {
+        const QVariant v = figure(code, items[i]);
+        QVERIFY2(!v.isNull() && std::abs(v.toDouble() - f[i]) < 0.005, qPrintable(items[i] + " is " + v.toString()));
+    }
 }
 
 void TestPayrollRun::leaversGetBaseAndFormulas()
