@@ -9,6 +9,7 @@
 #include <QDate>
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 using namespace qorvan;
 
@@ -38,17 +39,21 @@ int main(int argc, char **argv)
                 {last.isNull() ? db.scalar(QStringLiteral("SELECT MAX(ItemCode) FROM TMfrPieceWork")) : last});
         test = {QStringLiteral("ReceiveQty"), QStringLiteral("RegisterDate"), QStringLiteral("EmployeeCode"), 0, {}};
         // thresholds from the rows themselves, so that each test keeps part of them
+        // (the date a third of the way through the rows' own dates: the first
+        // rows of a factory crowd into its first weeks, with a few stragglers)
         double qtySum = 0;
-        QDate first, latest;
+        std::vector<QDate> dates;
         const int qty = ds.fieldIndex(test.qty), date = ds.fieldIndex(test.date);
         for (int r = 0; r < ds.rowCount(); ++r) {
             qtySum += ds.valueAt(r, qty).toDouble();
-            const QDate d = ds.valueAt(r, date).toDate();
-            first = first.isValid() ? std::min(first, d) : d;
-            latest = std::max(latest, d);
+            dates.push_back(ds.valueAt(r, date).toDate());
         }
         test.atLeast = std::floor(qtySum / std::max(1, ds.rowCount()));
-        test.from = first.addDays(first.daysTo(latest) / 3);
+        if (!dates.empty()) {
+            const auto third = dates.begin() + std::ptrdiff_t(dates.size() / 3);
+            std::nth_element(dates.begin(), third, dates.end());
+            test.from = *third;
+        }
     } else {
         bench::makeBenchTable(db, 100000);
         ds.open(db, QStringLiteral("SELECT * FROM TBench"));
